@@ -91,8 +91,11 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::setupCoreData()
 {
     HBObjectStore *store = HBObjectStore::shared();
-    if (store->setup())
+    if (store->setup()) {
+        // What an earlier run saved but ended before writing is written now.
+        HBFileManager::sharedManager().recoverUnwrittenItems();
         return;
+    }
     // The file is left exactly as it was; the user hears about it once, here.
     m_presentMessage(QStringLiteral("Kelvora"), store->openErrorMessage());
 }
@@ -124,8 +127,11 @@ bool AppDelegate::addFromPasteboard(QClipboard::Mode mode)
     const bool added = HBPasteboardHelper::sharedHelper().addFromClipboard(mode, [](PasteboardItem *item) {
         HBNotificationCenter::defaultCenter()->post(HBNotifications::DidAddItem, item);
     });
-    if (!added)
+    if (!added) {
+        // A refused save took the item out again: the list reloads without it.
+        HBNotificationCenter::defaultCenter()->post(HBNotifications::DidAddItem);
         QApplication::beep();
+    }
     return added;
 }
 

@@ -3,6 +3,7 @@
 #include "HBDBusClient.h"
 #include "HBDBusService.h"
 #include "HBDragSelection.h"
+#include "HBFileManager.h"
 #include "HBInputMonitor.h"
 #include "HBWorkspace.h"
 #include "x11/HBDragSelectionFactory.h"
@@ -12,10 +13,15 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +50,34 @@ int exitStatus(const HBDBusClient::Result &result)
         return 0;
     printError(result.message.isEmpty() ? QStringLiteral("the running Kelvora did not answer") : result.message);
     return 1;
+}
+
+// SIGTERM and SIGINT end the program through its event loop, like a quit: the handler
+// only writes a byte to a pipe (all a signal handler may safely do), which the loop reads.
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void quitOnTerminationSignals(QCoreApplication &app)
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char byte = 0;
+        while (::read(g_signalPipe[0], &byte, 1) > 0) { }
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 // For the start-up benchmark: ends the process when the first window is on screen.
@@ -107,6 +141,7 @@ int main(int argc, char **argv)
         return status;
     }
 
+    quitOnTerminationSignals(app);
     HBWorkspace::setSharedWorkspace(HBWorkspaceFactory::create(&app));
     // The shelf follows drags anywhere on the screen through these two.
     HBInputMonitor::setSharedMonitor(HBInputMonitorFactory::create(&app));
@@ -125,5 +160,8 @@ int main(int argc, char **argv)
         printError(HBDBusService::couldNotAddText());
     if (parser.isSet(toggleOption))
         delegate.toggleShelf();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A file being written is finished and recorded before the program ends.
+    HBFileManager::sharedManager().shutdown();
+    return status;
 }

@@ -6,6 +6,7 @@
 #include "HBNotifications.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
+#include "HBPasteboardHelper.h"
 #include "HBPaths.h"
 #include "NVHTTPRequest.h"
 #include "PasteboardFile.h"
@@ -168,36 +169,149 @@ void HBFileManager::makeFileForItemIfNeeded(
     const HBObjectID id = item->objectID();
     const QPointer<PasteboardItem> original(item);
     enqueue([this, id, original, completion = std::move(completion)]() mutable {
-        m_jobWritten.clear();
-        m_jobIconFile.clear();
-        if (!id.isTemporary() && !id.isNull()) {
-            std::unique_ptr<HBObjectContext> context = HBObjectStore::shared()->newContext();
-            if (auto *copy = context->objectWithID<PasteboardItem>(id); copy && !copy->isDeleted()) {
-                actuallyMakeFileForItemIfNeeded(copy);
-                QString error;
-                if (!context->saveAndWait(&error)) {
-                    qWarning("[DEBUG] Could not record the files of an item: %s", qPrintable(error));
-                    for (const QString &path : std::as_const(m_jobWritten))
-                        removeWrittenFile(path);
-                    m_jobIconFile.clear();
+        materialiseNow(id, original, std::move(completion));
+    });
+}
+
+void HBFileManager::materialiseNow(const HBObjectID &id, QPointer<PasteboardItem> original, Completion completion)
+{
+    m_jobWritten.clear();
+    m_jobIconFile.clear();
+    HBObjectStore *store = HBObjectStore::shared();
+    // A store running in memory is never kept: nothing is written for its items beside a
+    // store file they will never be in.
+    if (!id.isTemporary() && !id.isNull() && !store->openError()) {
+        std::unique_ptr<HBObjectContext> context = store->newContext();
+        if (auto *copy = context->objectWithID<PasteboardItem>(id); copy && !copy->isDeleted()) {
+            actuallyMakeFileForItemIfNeeded(copy);
+            QString error;
+            if (!context->saveAndWait(&error)) {
+                qWarning("[DEBUG] Could not record the files of an item: %s", qPrintable(error));
+                for (const QString &path : std::as_const(m_jobWritten))
+                    removeWrittenFile(path);
+                m_jobIconFile.clear();
+            }
+        }
+    }
+    const QString iconFile = std::exchange(m_jobIconFile, QString());
+    m_jobWritten.clear();
+    // The context's save is merged into the default context before this step runs.
+    onMainThread([id, original, iconFile, completion = std::move(completion)] {
+        PasteboardItem *passed = original.data();
+        if (!passed && !id.isTemporary() && !id.isNull())
+            passed = HBObjectStore::shared()->defaultContext()->objectWithID<PasteboardItem>(id);
+        const QPointer<PasteboardItem> guard(passed);
+        if (passed) {
+            passed->setIconIsPending(false);
+            if (!iconFile.isEmpty())
+                passed->updateIconWithURL(QUrl::fromLocalFile(iconFile));
+        }
+        if (completion)
+            completion();
+        if (PasteboardItem *still = guard.data())
+            postIconChanged(still);
+    });
+}
+
+void HBFileManager::recoverUnwrittenItems(Completion completion)
+{
+    enqueue([this, completion = std::move(completion)]() mutable {
+        const QList<HBObjectID> ids = prepareUnwrittenItems();
+        for (const HBObjectID &id : ids)
+            materialiseNow(id, {}, {});
+        if (completion)
+            onMainThread(std::move(completion));
+    });
+}
+
+QList<HBObjectID> HBFileManager::prepareUnwrittenItems()
+{
+    HBObjectStore *store = HBObjectStore::shared();
+    if (!store->isOpen() || store->openError())
+        return {};
+    std::unique_ptr<HBObjectContext> context = store->newContext();
+    QString error;
+    const QList<HBManagedObject *> objects = context->executeFetchRequest(PasteboardItem::fetchRequest(), &error);
+    if (!error.isEmpty()) {
+        qWarning("[DEBUG] Could not look for items without their files: %s", qPrintable(error));
+        return {};
+    }
+    const QString base = basePath() + u'/';
+    QList<HBObjectID> ids;
+    for (HBManagedObject *object : objects) {
+        auto *item = static_cast<PasteboardItem *>(object);
+        // Written files live in the storage folder; records elsewhere are the user's own
+        // files, which the user may move or delete: those are never written again.
+        QList<PasteboardFile *> missing;
+        bool hasFile = false;
+        for (PasteboardFile *file : item->files()) {
+            const QFileInfo info(file->path());
+            if (file->path().startsWith(base) && !info.exists() && !info.isSymLink())
+                missing.append(file);
+            else
+                hasFile = true;
+        }
+        if (hasFile)
+            continue;
+        if (!missing.isEmpty()) {
+            // The written file is gone: forget its record and the file list that named it,
+            // so that the item is again the content it was made from.
+            for (PasteboardFile *file : std::as_const(missing))
+                context->deleteObject(file);
+            const QList<PasteboardType *> rows = item->types();
+            for (PasteboardType *row : rows) {
+                if (row->type() != T::NSFilenamesPboardType)
+                    continue;
+                const QStringList paths = filesFromData(row->data());
+                if (!paths.isEmpty()
+                    && std::all_of(paths.cbegin(), paths.cend(),
+                        [&base](const QString &path) { return path.startsWith(base); }))
+                    context->deleteObject(row);
+            }
+            if (!item->mainType() || item->mainType()->isDeleted()) {
+                const QList<PasteboardType *> left = item->types();
+                for (const QString &accepted : HBPasteboardHelper::acceptedTypes()) {
+                    const auto found = std::find_if(left.cbegin(), left.cend(),
+                        [&accepted](const PasteboardType *row) { return row->type() == accepted; });
+                    if (found != left.cend()) {
+                        item->setMainType(*found);
+                        break;
+                    }
                 }
             }
         }
-        const QString iconFile = std::exchange(m_jobIconFile, QString());
-        m_jobWritten.clear();
-        // The context's save is merged into the default context before this step runs.
-        onMainThread([original, iconFile, completion = std::move(completion)] {
-            if (PasteboardItem *passed = original.data()) {
-                passed->setIconIsPending(false);
-                if (!iconFile.isEmpty())
-                    passed->updateIconWithURL(QUrl::fromLocalFile(iconFile));
-            }
-            if (completion)
-                completion();
-            if (PasteboardItem *passed = original.data())
-                postIconChanged(passed);
-        });
-    });
+        if (writesContentFromRepresentations(item))
+            ids.append(item->objectID());
+    }
+    if (!context->saveAndWait(&error)) {
+        qWarning("[DEBUG] Could not forget the missing files of items: %s", qPrintable(error));
+        return {};
+    }
+    return ids;
+}
+
+bool HBFileManager::writesContentFromRepresentations(const PasteboardItem *item)
+{
+    const PasteboardType *main = item->mainType();
+    if (main && main->type() == T::NSFilenamesPboardType && !item->dataForType(T::NSFilenamesPboardType).isEmpty())
+        return false;
+    bool promise = false;
+    for (const PasteboardType *type : item->types())
+        promise = promise || type->type() == T::NSFilesPromisePboardType;
+    // A promised link is fetched from the network, not from what is stored.
+    if (promise)
+        return false;
+    for (const QString &type : pictureTypes()) {
+        if (!item->dataForType(type).isEmpty())
+            return true;
+    }
+    for (const WrittenRepresentation &written : kWrittenRepresentations) {
+        for (const PasteboardType *candidate : item->types()) {
+            if (candidate->type() == written.type)
+                return true;
+        }
+    }
+    return false;
 }
 
 void HBFileManager::actuallyMakeFileForItemIfNeeded(PasteboardItem *item)
@@ -650,6 +764,14 @@ void HBFileManager::cleanup(Completion completion)
     });
 }
 
+void HBFileManager::shutdown()
+{
+    // The running job ends first (QThread::quit takes effect between events); jobs still
+    // queued are dropped, and the next launch writes what they would have.
+    m_thread->quit();
+    m_thread->wait();
+}
+
 void HBFileManager::cleanupNow()
 {
     HBObjectStore *store = HBObjectStore::shared();
@@ -688,7 +810,9 @@ void HBFileManager::cleanupNow()
         bool referenced = false;
         for (QString current = path; !referenced && current.size() > base.size();
              current = QFileInfo(current).absolutePath()) {
-            referenced = !store->fileIDsWithPath(current).isEmpty();
+            // A lookup that fails (damaged index, locked store) keeps the file.
+            const std::optional<QList<qint64>> ids = store->fileIDsWithPath(current);
+            referenced = !ids || !ids->isEmpty();
         }
         if (referenced)
             continue;

@@ -5,6 +5,7 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -50,8 +51,20 @@ public:
         PasteboardItem *item, const Pasteboard *pasteboard = nullptr, Completion completion = {});
 
     /// Queues the removal of written files that no file record names (with their then
-    /// empty folders). `completion`, if any, runs on the main thread afterwards.
+    /// empty folders). `completion`, if any, runs on the main thread afterwards. Removes
+    /// nothing when the store runs in memory, and keeps every file whose lookup fails.
     void cleanup(Completion completion = {});
+
+    /// Queues, for the launch, the writing of what an earlier run saved but never wrote
+    /// (ended between an item's save and its file): items made from pictures or written
+    /// representations with no file record, or whose written file in the storage folder is
+    /// gone (that record and the file list naming it are dropped first). References to the
+    /// user's own files are left as they are. `completion` runs on the main thread after.
+    void recoverUnwrittenItems(Completion completion = {});
+
+    /// Ends the worker after the job it is running; queued jobs are dropped. For the end
+    /// of the program, so that a file being written is finished and recorded.
+    void shutdown();
 
     /// The materialisation itself, first rule that applies: pictures, links offered with a
     /// file promise, written representations (text, HTML, PDF, rich text, colour), the
@@ -119,6 +132,9 @@ private:
     QString pathForNewFile(const QString &extension, const QString &title, bool useTitleName);
     void startDownload(const QUrl &url, const HBObjectID &itemId, const QString &title);
     void cleanupNow();
+    void materialiseNow(const HBObjectID &id, QPointer<PasteboardItem> original, Completion completion);
+    QList<HBObjectID> prepareUnwrittenItems();
+    static bool writesContentFromRepresentations(const PasteboardItem *item);
 
     QThread *m_thread = nullptr;
     QObject *m_worker = nullptr;

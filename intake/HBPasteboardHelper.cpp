@@ -212,8 +212,7 @@ bool HBPasteboardHelper::addSingleItem(const Pasteboard *pasteboard, const QStri
     }
 
     item->updateTitleWithType(mainType, mainData, pasteboard);
-    finishItem(item, pasteboard, preSave, postSave);
-    return true;
+    return finishItem(item, pasteboard, preSave, postSave);
 }
 
 bool HBPasteboardHelper::addItemsWithFilePaths(
@@ -223,12 +222,14 @@ bool HBPasteboardHelper::addItemsWithFilePaths(
         PasteboardItem *item = PasteboardItem::pasteboardItemWithFilePaths({path});
         if (!item)
             continue;
-        finishItem(item, nullptr, preSave, postSave);
+        // A store that refuses one save refuses the next as well: stop and say so.
+        if (!finishItem(item, nullptr, preSave, postSave))
+            return false;
     }
     return true;
 }
 
-void HBPasteboardHelper::finishItem(PasteboardItem *item, const Pasteboard *pasteboard,
+bool HBPasteboardHelper::finishItem(PasteboardItem *item, const Pasteboard *pasteboard,
     const ItemCallback &preSave, const ItemCallback &postSave)
 {
     HBObjectContext *context = item->managedObjectContext();
@@ -239,13 +240,18 @@ void HBPasteboardHelper::finishItem(PasteboardItem *item, const Pasteboard *past
         preSave(item);
     QString error;
     if (!context->saveAndWait(&error)) {
-        // The item stays in the context, shown and pending; the next save writes it.
+        // Nothing half-done stays behind: the unsaved item (with its representations)
+        // leaves the context, so that the next save does not carry it and fail again. Who
+        // showed it in preSave holds it weakly and sees it go.
         qWarning().noquote() << "DEBUG: could not save the new item:" << error;
+        context->deleteObject(item);
+        return false;
     }
     if (m_fileMaker)
         m_fileMaker(item, pasteboard);
     if (postSave)
         postSave(item);
+    return true;
 }
 
 bool HBPasteboardHelper::handlePromisedFilesWithInfo(

@@ -53,12 +53,14 @@ public:
     /// file names with combineIntoStacks off make one item per file; anything else one
     /// item with every representation. False, with nothing created and no callback run,
     /// when nothing acceptable is offered, the chosen type has no data, or a file list is
-    /// empty. `info` is the drag when there is one.
+    /// empty; false as well when the store refused the save (the item is removed again
+    /// and postSave does not run). `info` is the drag when there is one.
     bool acceptDrop(const Pasteboard *pasteboard, const HBDraggingInfo *info = nullptr,
         const ItemCallback &preSave = {}, const ItemCallback &postSave = {});
 
     /// One item per path, in order, each titled by its file name, dated now and placed
-    /// last. A path no item can be made for is skipped. Always true.
+    /// last. A path no item can be made for is skipped. False when the store refused a
+    /// save: that item is removed again and the paths after it are not added.
     bool addItemsWithFilePaths(
         const QStringList &paths, const ItemCallback &preSave = {}, const ItemCallback &postSave = {});
 
@@ -96,7 +98,10 @@ private:
     std::pair<const Pasteboard *, QString> chooseMainType(const Pasteboard *pasteboard) const;
     bool addSingleItem(const Pasteboard *pasteboard, const QString &mainType, const ItemCallback &preSave,
         const ItemCallback &postSave);
-    void finishItem(PasteboardItem *item, const Pasteboard *pasteboard, const ItemCallback &preSave,
+    /// Dates, places and saves a new item, then queues its files and runs postSave. When
+    /// the save fails the item is taken out of the context again, nothing else runs, and
+    /// the answer is false.
+    bool finishItem(PasteboardItem *item, const Pasteboard *pasteboard, const ItemCallback &preSave,
         const ItemCallback &postSave);
 
     FileMaker m_fileMaker;

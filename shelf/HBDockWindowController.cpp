@@ -800,7 +800,12 @@ bool HBDockWindowController::addFromPasteboard(Pasteboard *pasteboard, const HBD
         actuallyShowWindowAnimated(true);
         updateContentView();
     };
-    return HBPasteboardHelper::sharedHelper().acceptDrop(pasteboard, info, preSave, postSave);
+    const bool added = HBPasteboardHelper::sharedHelper().acceptDrop(pasteboard, info, preSave, postSave);
+    if (!added) {
+        // A refused save took the row's item out again.
+        fullReload();
+    }
+    return added;
 }
 
 void HBDockWindowController::removeItemsAtIndexes(const QList<int> &rows, bool deletesFile)

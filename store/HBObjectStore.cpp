@@ -8,21 +8,44 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QThread>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
+
+/// How long a worker's connection waits for another writer.
+constexpr int kWorkerBusyTimeoutMs = 5000;
+/// How long the main thread's connection waits for another writer: less than a frame, so
+/// that a store another process holds locked fails a save rather than freezing the shelf.
+constexpr int kMainThreadBusyTimeoutMs = 12;
 
 // Connection settings that SQLite does not keep in the file.
 bool configure(HBSqliteConnection &connection, QString *error)
 {
     // WAL lets readers on other connections go on while one writes; writers wait their turn.
-    sqlite3_busy_timeout(connection.handle(), 5000);
+    sqlite3_busy_timeout(connection.handle(), kWorkerBusyTimeoutMs);
     // synchronous=NORMAL in WAL mode: a commit survives a crash of the program, and a power
     // failure can lose only the last commits, never the file's consistency.
     return connection.exec("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL", error);
+}
+
+// Whether a folder holds a file (or link) outside hidden entries, at any depth.
+bool holdsFiles(const QString &folder)
+{
+    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QStringList parts = it.next().mid(folder.size() + 1).split(u'/', Qt::SkipEmptyParts);
+        if (std::none_of(parts.cbegin(), parts.cend(), [](const QString &part) { return part.startsWith(u'.'); }))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -56,28 +79,64 @@ bool HBObjectStore::setup(const QString &path)
     m_path = path.isEmpty() ? HBPaths::storeFile() : QDir::cleanPath(path);
     m_open = true;
     QString error;
-    if (openFile(&error))
+    bool filesWithoutStore = false;
+    if (openFile(&error, &filesWithoutStore))
         return true;
-    m_openErrorMessage = tr("The item store “%1” could not be opened: %2. Kelvora has left the file "
-                            "untouched and starts with an empty shelf; items added now are not kept.")
-                             .arg(QDir::toNativeSeparators(m_path), error);
+    if (filesWithoutStore) {
+        m_openErrorMessage
+            = tr("The item store “%1” is missing or empty, but “%2” holds the files of earlier items. "
+                 "Kelvora has left both untouched and starts with an empty shelf; items added now are "
+                 "not kept. Restore the store from a backup, or move the folder away to start afresh.")
+                  .arg(QDir::toNativeSeparators(m_path), QDir::toNativeSeparators(storageFolder()));
+    } else {
+        m_openErrorMessage = tr("The item store “%1” could not be opened: %2. Kelvora has left the file "
+                                "untouched and starts with an empty shelf; items added now are not kept.")
+                                 .arg(QDir::toNativeSeparators(m_path), error);
+    }
     qWarning("[DEBUG] Could not open the item store %s (%s); running on an empty store in memory",
         qPrintable(m_path), qPrintable(error));
     openInMemory();
     return false;
 }
 
-bool HBObjectStore::openFile(QString *error)
+QString HBObjectStore::storageFolder() const
+{
+    return QFileInfo(m_path).absolutePath() + u'/' + QFileInfo(HBPaths::storageDirectory()).fileName();
+}
+
+bool HBObjectStore::openFile(QString *error, bool *filesWithoutStore)
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    // Nothing below writes to the file before migrate() has accepted it: opening and reading
-    // the version only read, so a file that is refused stays byte for byte as it was.
+    // Nothing below writes to the file before migrate() has accepted it: opening, reading
+    // the version and the quick check only read, so a file that is refused stays byte for
+    // byte as it was.
     std::shared_ptr<HBSqliteConnection> connection
         = HBSqliteConnection::open(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
-    if (!connection || !configure(*connection, error) || !HBStoreSchema::migrate(*connection, error))
+    if (!connection || !configure(*connection, error))
+        return false;
+    const int version = HBStoreSchema::readVersion(*connection, error);
+    if (version < 0)
+        return false;
+    if (version == 0 && holdsFiles(storageFolder())) {
+        // A store that vanished or was emptied while its items' files are still there is
+        // a loss to report, not a first launch: a new store would count every one of those
+        // files as unreferenced.
+        *filesWithoutStore = true;
+        *error = QStringLiteral("the store is missing or empty while its files remain");
+        return false;
+    }
+    if (version > 0) {
+        QString damage;
+        if (!HBStoreSchema::checkIntegrity(*connection, &damage)) {
+            *error = QStringLiteral("it is damaged (%1)").arg(damage);
+            return false;
+        }
+    }
+    if (!HBStoreSchema::migrate(*connection, error))
         return false;
     // WAL is recorded in the file, so the other connections find it on their own.
     connection->exec("PRAGMA journal_mode = WAL");
+    sqlite3_busy_timeout(connection->handle(), kMainThreadBusyTimeoutMs);
     makeDefaultContext(std::move(connection));
     return true;
 }
@@ -181,32 +240,36 @@ std::unique_ptr<HBObjectContext> HBObjectStore::newContext()
     return std::unique_ptr<HBObjectContext>(new HBObjectContext(this, std::move(connection), false));
 }
 
-QList<qint64> HBObjectStore::fileIDsWithPath(const QString &path)
+std::optional<QList<qint64>> HBObjectStore::fileIDsWithPath(const QString &path)
 {
     std::shared_ptr<HBSqliteConnection> connection;
     {
         QMutexLocker lock(&m_mutex);
         if (!m_open)
-            return {};
+            return std::nullopt;
         if (!m_queryConnection) {
             QString error;
             m_queryConnection = openConnection(&error);
         }
         connection = m_queryConnection;
     }
-    QList<qint64> ids;
     if (!connection)
-        return ids;
+        return std::nullopt;
     QMutexLocker lock(&connection->mutex());
     sqlite3_stmt *statement
         = connection->statement(QStringLiteral("SELECT id FROM PasteboardFile WHERE path = ?"));
     if (!statement)
-        return ids;
+        return std::nullopt;
     HBStatementReset reset(statement);
     const QByteArray utf8 = path.toUtf8();
     sqlite3_bind_text64(
         statement, 1, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-    while (sqlite3_step(statement) == SQLITE_ROW)
+    QList<qint64> ids;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
         ids.append(sqlite3_column_int64(statement, 0));
+    // A read that stops on an error (a damaged page, a busy store) found nothing for sure.
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
     return ids;
 }

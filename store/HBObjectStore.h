@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class HBObjectContext;
 class HBSqliteConnection;
@@ -23,7 +24,11 @@ class HBSqliteConnection;
 /// - A file that can't be opened or migrated (not a database, written by a newer Kelvora,
 ///   tables of another shape) is never written, moved or deleted: the store then runs on an
 ///   empty database in memory, logs one line, and openError() / openErrorMessage() let the
-///   program tell the user once.
+///   program tell the user once. So is a file that fails SQLite's quick check (damage), and
+///   a missing or empty file while the storage folder beside it still holds files.
+/// - The main thread's connection waits at most a few milliseconds for a store another
+///   connection holds locked; its save then fails (and its caller reports it) instead of
+///   blocking the user interface. Worker connections wait up to five seconds.
 class HBObjectStore : public QObject
 {
     Q_OBJECT
@@ -58,7 +63,8 @@ public:
     std::unique_ptr<HBObjectContext> newContext();
 
     /// Row ids of the file records whose `path` equals `path`, as saved. Safe on any thread.
-    QList<qint64> fileIDsWithPath(const QString &path);
+    /// nullopt when the store could not be read (closed, damaged, locked): never "none".
+    std::optional<QList<qint64>> fileIDsWithPath(const QString &path);
 
 Q_SIGNALS:
     /// A context committed a save (emitted on the saving thread). `source` identifies the
@@ -66,7 +72,9 @@ Q_SIGNALS:
     void contextDidSave(const HBChangeSet &changes, quintptr source);
 
 private:
-    bool openFile(QString *error);
+    bool openFile(QString *error, bool *filesWithoutStore);
+    /// The folder of the items' written files beside the store file.
+    QString storageFolder() const;
     void openInMemory();
     std::shared_ptr<HBSqliteConnection> openConnection(QString *error) const;
     void makeDefaultContext(std::shared_ptr<HBSqliteConnection> connection);

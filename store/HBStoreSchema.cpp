@@ -39,6 +39,9 @@ CREATE TABLE IF NOT EXISTS PasteboardFile (
     isAlias INTEGER NOT NULL DEFAULT 0,
     item INTEGER REFERENCES PasteboardItem(id) ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED
 );
+)sql";
+
+const char *const kIndexesAndTrigger = R"sql(
 CREATE INDEX IF NOT EXISTS PasteboardItem_order ON PasteboardItem("order", date DESC);
 CREATE INDEX IF NOT EXISTS PasteboardItem_mainType ON PasteboardItem(mainType);
 CREATE INDEX IF NOT EXISTS PasteboardType_item ON PasteboardType(item);
@@ -50,8 +53,50 @@ BEGIN
 END;
 )sql";
 
+// Version 2: row ids are never reused (AUTOINCREMENT), so that work queued for a deleted
+// row (a file job, a download) can never land on a newer row that got its id. SQLite adds
+// AUTOINCREMENT only by rebuilding a table: each is copied with its ids, dropped and
+// replaced; the indexes and the trigger go with the old tables and are made again. Runs
+// with foreign keys off (see migrate()), or dropping a table would cascade its deletes.
+const char *const kVersion2 = R"sql(
+CREATE TABLE PasteboardItem_v2 (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    date INTEGER,
+    imagePath TEXT,
+    path TEXT,
+    title TEXT,
+    "order" INTEGER NOT NULL DEFAULT 0,
+    mainType INTEGER REFERENCES PasteboardType(id) ON DELETE SET NULL DEFERRABLE INITIALLY DEFERRED
+);
+INSERT INTO PasteboardItem_v2 (id, date, imagePath, path, title, "order", mainType)
+    SELECT id, date, imagePath, path, title, "order", mainType FROM PasteboardItem;
+DROP TABLE PasteboardItem;
+ALTER TABLE PasteboardItem_v2 RENAME TO PasteboardItem;
+CREATE TABLE PasteboardType_v2 (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    data BLOB,
+    type TEXT,
+    item INTEGER REFERENCES PasteboardItem(id) ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED
+);
+INSERT INTO PasteboardType_v2 (id, data, type, item) SELECT id, data, type, item FROM PasteboardType;
+DROP TABLE PasteboardType;
+ALTER TABLE PasteboardType_v2 RENAME TO PasteboardType;
+CREATE TABLE PasteboardFile_v2 (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    bookmarkData BLOB,
+    isRemovable INTEGER NOT NULL DEFAULT 1,
+    path TEXT,
+    isAlias INTEGER NOT NULL DEFAULT 0,
+    item INTEGER REFERENCES PasteboardItem(id) ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED
+);
+INSERT INTO PasteboardFile_v2 (id, bookmarkData, isRemovable, path, isAlias, item)
+    SELECT id, bookmarkData, isRemovable, path, isAlias, item FROM PasteboardFile;
+DROP TABLE PasteboardFile;
+ALTER TABLE PasteboardFile_v2 RENAME TO PasteboardFile;
+)sql";
+
 // steps[n] takes a file from version n to n + 1.
-const char *const kSteps[] = {kVersion1};
+const char *const kSteps[] = {kVersion1, kVersion2};
 static_assert(std::size(kSteps) == HBStoreSchema::currentVersion);
 
 // A file without a version may still hold same-named tables of another shape; every
@@ -102,6 +147,28 @@ int readVersion(HBSqliteConnection &connection, QString *error)
     return version;
 }
 
+bool checkIntegrity(HBSqliteConnection &connection, QString *error)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(connection.handle(), "PRAGMA quick_check", -1, &statement, nullptr) != SQLITE_OK) {
+        *error = connection.errorMessage();
+        sqlite3_finalize(statement);
+        return false;
+    }
+    // One row "ok" when the file is sound; otherwise one row per problem found.
+    const int rc = sqlite3_step(statement);
+    QString first;
+    if (rc == SQLITE_ROW)
+        first = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    else
+        first = connection.errorMessage();
+    sqlite3_finalize(statement);
+    if (rc == SQLITE_ROW && first == QLatin1StringView("ok"))
+        return true;
+    *error = first;
+    return false;
+}
+
 bool migrate(HBSqliteConnection &connection, QString *error)
 {
     const int version = readVersion(connection, error);
@@ -116,11 +183,17 @@ bool migrate(HBSqliteConnection &connection, QString *error)
     if (version == currentVersion)
         return tablesMatch(connection, error);
 
-    if (!connection.exec("BEGIN IMMEDIATE", error))
+    // Foreign keys can only be switched outside a transaction; the rebuild of version 2
+    // needs them off (dropping a table would otherwise delete its referrers' rows).
+    if (!connection.exec("PRAGMA foreign_keys = OFF", error))
         return false;
+    if (!connection.exec("BEGIN IMMEDIATE", error)) {
+        connection.exec("PRAGMA foreign_keys = ON");
+        return false;
+    }
     bool ok = true;
     for (int step = version; ok && step < currentVersion; ++step)
-        ok = connection.exec(kSteps[step], error);
+        ok = connection.exec(kSteps[step], error) && connection.exec(kIndexesAndTrigger, error);
     ok = ok && tablesMatch(connection, error);
     ok = ok
         && connection.exec(
@@ -128,6 +201,8 @@ bool migrate(HBSqliteConnection &connection, QString *error)
     ok = ok && connection.exec("COMMIT", error);
     if (!ok)
         connection.exec("ROLLBACK");
+    if (!connection.exec("PRAGMA foreign_keys = ON", ok ? error : nullptr))
+        ok = false;
     return ok;
 }
 

@@ -23,6 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <random>
+
 namespace T = PasteboardTypes;
 
 namespace {
@@ -386,6 +390,184 @@ TEST_F(HBFileManagerTest, CleanupDoesNothingWithoutAReadableStore)
     HBFileManager::sharedManager().cleanup([&done] { done = true; });
     ASSERT_TRUE(TestSupport::waitUntil([&] { return done; }));
     EXPECT_TRUE(QFileInfo::exists(stray));
+}
+
+namespace {
+
+void runCleanup()
+{
+    bool done = false;
+    HBFileManager::sharedManager().cleanup([&done] { done = true; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return done; }));
+}
+
+void runRecovery()
+{
+    bool done = false;
+    HBFileManager::sharedManager().recoverUnwrittenItems([&done] { done = true; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return done; }, std::chrono::seconds(20)));
+}
+
+QVariant queryStore(const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    QVariant result;
+    if (sqlite3_open(HBPaths::storeFile().toUtf8().constData(), &db) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            result = sqlite3_column_type(statement, 0) == SQLITE_INTEGER
+                ? QVariant::fromValue<qint64>(sqlite3_column_int64(statement, 0))
+                : QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+// Writes a page of random bytes (seeded: the same every run) over the root page of the
+// index on file paths, in the store file itself (its journal checkpointed first).
+void damagePathIndex()
+{
+    queryStore(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const qint64 page
+        = queryStore(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'PasteboardFile_path'"))
+              .toLongLong();
+    const qint64 pageSize = queryStore(QStringLiteral("PRAGMA page_size")).toLongLong();
+    ASSERT_GT(page, 1);
+    QFile file(HBPaths::storeFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((page - 1) * pageSize));
+    std::mt19937 random(14);
+    QByteArray junk(int(pageSize), '\0');
+    for (char &byte : junk)
+        byte = char(random() & 0xff);
+    ASSERT_EQ(file.write(junk), pageSize);
+    file.close();
+    ASSERT_NE(queryStore(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+}
+
+} // namespace
+
+// Clean-up removes only what a sound store says nobody references. A store that lost its
+// items (vanished, emptied, damaged) or a lookup that fails keeps every file.
+TEST_F(HBFileManagerTest, CleanupKeepsEveryFileWhenTheStoreCannotVouchForIt)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> damage;
+        bool damagedBeforeStart;
+    };
+    const Case cases[] = {
+        {"ZeroByteStore", [] { TestSupport::writeFile(HBPaths::storeFile(), QByteArray()); }, true},
+        {"VanishedStore", [] { QFile::remove(HBPaths::storeFile()); }, true},
+        {"DamagedIndexBeforeStart", [] { damagePathIndex(); }, true},
+        {"DamagedIndexAfterStart", [] { damagePathIndex(); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HBObjectStore::shared()->close();
+        QFile::remove(HBPaths::storeFile());
+        QDir(HBFileManager::basePath()).removeRecursively();
+        ASSERT_TRUE(HBObjectStore::shared()->setup());
+        QList<PasteboardItem *> items;
+        for (int i = 0; i < 20; ++i)
+            items.append(makeItem(QString::number(i), T::NSStringPboardType, {{T::NSStringPboardType, "text"}}));
+        for (PasteboardItem *item : std::as_const(items))
+            materialise(item);
+        const QStringList before = storageEntries();
+        ASSERT_EQ(before.size(), 40) << "a folder and a file per item";
+        HBObjectStore::shared()->close();
+
+        if (c.damagedBeforeStart) {
+            c.damage();
+            const QByteArray storeBytes = TestSupport::readFile(HBPaths::storeFile());
+            EXPECT_FALSE(HBObjectStore::shared()->setup());
+            EXPECT_TRUE(HBObjectStore::shared()->openError());
+            EXPECT_FALSE(HBObjectStore::shared()->openErrorMessage().isEmpty());
+            EXPECT_EQ(TestSupport::readFile(HBPaths::storeFile()), storeBytes) << "the store file is untouched";
+        } else {
+            ASSERT_TRUE(HBObjectStore::shared()->setup());
+            c.damage();
+        }
+        runCleanup();
+        EXPECT_EQ(storageEntries(), before);
+    }
+    HBObjectStore::shared()->close();
+    QFile::remove(HBPaths::storeFile());
+    QDir(HBFileManager::basePath()).removeRecursively();
+}
+
+// Items of a store that is not kept get no files beside a store they will never be in.
+TEST_F(HBFileManagerTest, ItemsOfAStoreInMemoryGetNoFiles)
+{
+    HBObjectStore::shared()->close();
+    const QString broken = TestSupport::home() + QStringLiteral("/broken.sqlite");
+    ASSERT_TRUE(TestSupport::writeFile(broken, QByteArray(4096, 'x')));
+    ASSERT_FALSE(HBObjectStore::shared()->setup(broken));
+    const QStringList before = storageEntries();
+    PasteboardItem *item = makeItem(QStringLiteral("memo"), T::NSStringPboardType, {{T::NSStringPboardType, "text"}});
+    materialise(item);
+    EXPECT_TRUE(item->files().isEmpty());
+    EXPECT_FALSE(item->iconIsPending());
+    EXPECT_EQ(storageEntries(), before);
+}
+
+// An earlier run that ended between an item's save and the writing of its file: the launch
+// writes what is missing from the stored representations. The user's own files are not
+// content: one the user deleted stays a reference and nothing is written for it.
+TEST_F(HBFileManagerTest, LaunchWritesWhatAnEarlierRunSavedButNeverWrote)
+{
+    // Saved, never written (no file record at all).
+    PasteboardItem *unwritten = makeItem(QStringLiteral("Never written"), T::NSStringPboardType,
+        {{T::NSStringPboardType, "saved text"}});
+    // Written and recorded, then the file vanished.
+    PasteboardItem *lost = makeItem(QStringLiteral("Lost"), T::NSHTMLPboardType, {{T::NSHTMLPboardType, "<b>html</b>"}});
+    materialise(lost);
+    ASSERT_EQ(lost->files().size(), 1);
+    const QString lostPath = lost->files().first()->path();
+    ASSERT_TRUE(QFile::remove(lostPath));
+    // The user's own file, dropped and then deleted by the user.
+    const QString own = TestSupport::home() + QStringLiteral("/own file.txt");
+    ASSERT_TRUE(TestSupport::writeFile(own, "own"));
+    PasteboardItem *dropped = makeItem(QStringLiteral("own file.txt"), T::NSFilenamesPboardType,
+        {{T::NSFilenamesPboardType, PropertyList::xmlStringArray({own})}});
+    materialise(dropped);
+    ASSERT_EQ(filePaths(dropped), QStringList{own});
+    ASSERT_TRUE(QFile::remove(own));
+    const HBObjectID unwrittenId = unwritten->objectID();
+    const HBObjectID lostId = lost->objectID();
+    const HBObjectID droppedId = dropped->objectID();
+
+    // A fresh launch: nothing of the items in memory.
+    HBObjectStore::shared()->close();
+    ASSERT_TRUE(HBObjectStore::shared()->setup());
+    runRecovery();
+
+    HBObjectContext *context = mainContext();
+    auto *again = context->objectWithID<PasteboardItem>(unwrittenId);
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->files().size(), 1);
+    EXPECT_EQ(TestSupport::readFile(again->files().first()->path()), QByteArray("saved text"));
+
+    auto *rewritten = context->objectWithID<PasteboardItem>(lostId);
+    ASSERT_NE(rewritten, nullptr);
+    ASSERT_EQ(rewritten->files().size(), 1);
+    EXPECT_NE(rewritten->files().first()->path(), lostPath);
+    EXPECT_EQ(TestSupport::readFile(rewritten->files().first()->path()), QByteArray("<b>html</b>"));
+    EXPECT_EQ(PasteboardItem::filesFromData(rewritten->dataForType(T::NSFilenamesPboardType)),
+        QStringList{rewritten->files().first()->path()})
+        << "the file list names the new file only";
+
+    auto *reference = context->objectWithID<PasteboardItem>(droppedId);
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(filePaths(reference), QStringList{own});
+
+    // A second launch finds nothing left to write.
+    const QStringList entries = storageEntries();
+    runRecovery();
+    EXPECT_EQ(storageEntries(), entries);
 }
 
 TEST_F(HBFileManagerTest, MaterialisationRunsInOrderAndNeverBesideACleanup)

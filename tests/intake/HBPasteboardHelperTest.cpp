@@ -17,11 +17,15 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 namespace T = PasteboardTypes;
 
@@ -38,6 +42,22 @@ QByteArray png()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+/// The number of items in a store file, read with SQLite as another program would.
+int queryCount(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM PasteboardItem", -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
 }
 
 QStringList typeNames(const PasteboardItem *item)
@@ -380,6 +400,118 @@ TEST_F(Intake, ClipboardAndSelection)
         EXPECT_FALSE(helper.addFromClipboard(QClipboard::Selection));
     }
 }
+
+// A save the store refuses: the intake answers false, runs no post-save callback, queues
+// no file, and takes the item out again, so that the next save starts clean instead of
+// carrying the refused item (and failing with it, or saving it after all).
+namespace {
+
+int g_pageHeadroom = 0;
+
+// Runs on every connection SQLite opens while registered: the database may grow by a few
+// pages only, so that a large save fails with SQLITE_FULL as on a full disk.
+int limitPages(sqlite3 *db, const char **, const void *)
+{
+    sqlite3_stmt *statement = nullptr;
+    int pages = 0;
+    if (sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        pages = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    const QByteArray sql = "PRAGMA max_page_count = " + QByteArray::number(pages + g_pageHeadroom);
+    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+struct RefusingStore
+{
+    const char *name;
+    /// Makes the store refuse the next save of `refused` (a process that holds the store,
+    /// if any, runs in `holder`); answers what ends the refusal, empty when it failed.
+    std::function<std::function<void()>(const QString &storePath, QProcess &holder)> refuse;
+    QByteArray refused;
+};
+
+class RefusedSave
+    : public Intake
+    , public ::testing::WithParamInterface<RefusingStore>
+{
+protected:
+    void TearDown() override
+    {
+        sqlite3_reset_auto_extension();
+        if (m_holder.state() != QProcess::NotRunning) {
+            m_holder.kill();
+            m_holder.waitForFinished();
+        }
+        Intake::TearDown();
+    }
+
+    QProcess m_holder;
+};
+
+} // namespace
+
+TEST_P(RefusedSave, AnswersNoAndLeavesNothingPending)
+{
+    const QString path = HBObjectStore::shared()->path();
+    const std::function<void()> release = GetParam().refuse(path, m_holder);
+    ASSERT_TRUE(release);
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(drop({{QStringLiteral("text/plain"), GetParam().refused}}));
+    // The main thread never waits out the worker's five-second busy time-out.
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(journal.events, QStringList{QStringLiteral("pre unsaved")}) << "no post-save, no file job";
+    EXPECT_TRUE(items().isEmpty());
+    EXPECT_FALSE(HBObjectStore::shared()->defaultContext()->hasChanges());
+
+    release();
+    journal.events.clear();
+    ASSERT_TRUE(drop({{QStringLiteral("text/plain"), "after"}}));
+    EXPECT_EQ(journal.events,
+        (QStringList{QStringLiteral("pre unsaved"), QStringLiteral("files with pasteboard"), QStringLiteral("post")}));
+    ASSERT_EQ(items().size(), 1);
+    EXPECT_EQ(items().first()->title(), QStringLiteral("after"));
+    HBObjectStore::shared()->close();
+    EXPECT_EQ(queryCount(path), 1) << "only the item added after the refusal is stored";
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, RefusedSave,
+    ::testing::Values(
+        RefusingStore{"Full",
+            [](const QString &, QProcess &) -> std::function<void()> {
+                // Room for a small item, not for a large one; the limit stays on.
+                g_pageHeadroom = 16;
+                sqlite3_auto_extension(reinterpret_cast<void (*)()>(&limitPages));
+                if (!HBObjectStore::shared()->setup())
+                    return {};
+                return [] { };
+            },
+            QByteArray(2 * 1024 * 1024, 'x')},
+        RefusingStore{"LockedByAnotherProcess",
+            [](const QString &path, QProcess &process) -> std::function<void()> {
+                QProcess *holder = &process;
+                holder->start(QStringLiteral("python3"),
+                    {QStringLiteral("-c"),
+                        QStringLiteral("import sqlite3, sys\n"
+                                       "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                       "c.execute('BEGIN EXCLUSIVE')\n"
+                                       "print('locked', flush=True)\n"
+                                       "sys.stdin.readline()\n"
+                                       "c.execute('COMMIT')\n"),
+                        path});
+                if (!TestSupport::waitUntil([holder] { return holder->readAllStandardOutput().contains("locked"); }))
+                    return {};
+                return [holder] {
+                    holder->write("\n");
+                    holder->closeWriteChannel();
+                    holder->waitForFinished();
+                };
+            },
+            QByteArray("refused")}),
+    [](const ::testing::TestParamInfo<RefusingStore> &row) { return std::string(row.param.name); });
 
 TEST(IntakeTypes, ListsInPriorityAndRegistrationOrder)
 {

@@ -2,6 +2,7 @@
 #include "HBObjectStore.h"
 #include "HBObjectContext.h"
 #include "HBPaths.h"
+#include "HBStoreSchema.h"
 #include "PasteboardFile.h"
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
@@ -15,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <random>
 #include <memory>
 
 using StoreTestSupport::queryFile;
@@ -350,7 +352,7 @@ TEST_F(ObjectStoreTest, FindsFileRecordsByPathFromAWorkerThread)
     int fromContext = -1;
     int missing = -1;
     runOnWorker([&] {
-        idsFromStore = HBObjectStore::shared()->fileIDsWithPath(path);
+        idsFromStore = HBObjectStore::shared()->fileIDsWithPath(path).value_or(QList<qint64>{-1, -1});
         auto context = HBObjectStore::shared()->newContext();
         const QList<PasteboardFile *> files = context->fetchFilesWithPath(path);
         fromContext = int(files.size());
@@ -415,6 +417,36 @@ void makeDatabase(const QString &path, const char *sql)
     sqlite3_close(db);
 }
 
+// A store of ours with file records whose index on `path` has a page of random bytes
+// (a seeded generator: the same bytes every run).
+void makeStoreWithDamagedIndex(const QString &path)
+{
+    {
+        HBObjectStore store;
+        ASSERT_TRUE(store.setup(path));
+        for (int i = 0; i < 50; ++i) {
+            PasteboardItem *item = PasteboardItem::create(store.defaultContext());
+            PasteboardFile *file = PasteboardFile::create(store.defaultContext());
+            file->setPath(QStringLiteral("/files/%1.txt").arg(i));
+            item->addFilesObject(file);
+        }
+        ASSERT_TRUE(store.defaultContext()->saveAndWait());
+    }
+    const qint64 page
+        = queryFile(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'PasteboardFile_path'"))
+              .toLongLong();
+    const qint64 pageSize = queryFile(path, QStringLiteral("PRAGMA page_size")).toLongLong();
+    ASSERT_GT(page, 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((page - 1) * pageSize));
+    std::mt19937 random(14);
+    QByteArray junk(int(pageSize), '\0');
+    for (char &byte : junk)
+        byte = char(random() & 0xff);
+    ASSERT_EQ(file.write(junk), pageSize);
+}
+
 } // namespace
 
 TEST_P(UnusableStoreTest, IsNeverTouchedAndTheStoreRunsInMemory)
@@ -468,7 +500,8 @@ INSTANTIATE_TEST_SUITE_P(Store, UnusableStoreTest,
         UnusableStore{"ForeignTables",
             [](const QString &path) {
                 makeDatabase(path, "CREATE TABLE PasteboardItem (id INTEGER PRIMARY KEY, name TEXT);");
-            }}),
+            }},
+        UnusableStore{"DamagedIndexPage", [](const QString &path) { makeStoreWithDamagedIndex(path); }}),
     [](const ::testing::TestParamInfo<UnusableStore> &row) { return std::string(row.param.name); });
 
 TEST(StoreSetUp, OpensTheDefaultFileWhenAskedForTheDefaultContext)
@@ -507,10 +540,88 @@ TEST(StoreSetUp, MigratesUnversionedFiles)
         PasteboardItem::create(store.defaultContext())->setTitle(QStringLiteral("t"));
         ASSERT_TRUE(store.defaultContext()->saveAndWait());
         store.close();
-        EXPECT_EQ(queryFile(path, QStringLiteral("PRAGMA user_version")).toInt(), 1);
+        EXPECT_EQ(queryFile(path, QStringLiteral("PRAGMA user_version")).toInt(), HBStoreSchema::currentVersion);
         EXPECT_EQ(queryFile(path, QStringLiteral("SELECT title FROM PasteboardItem")).toString(),
             QStringLiteral("t"));
         EXPECT_EQ(queryFile(path, QStringLiteral("SELECT text FROM Notes")).toString(),
             c.keepsNotes ? QStringLiteral("n") : QString());
     }
+}
+
+// Row ids are never reused: a job queued for a deleted item must never find a newer item
+// under its id.
+TEST_F(ObjectStoreTest, RowIdsOfDeletedRowsAreNeverGivenAgain)
+{
+    for (int i = 0; i < 3; ++i) {
+        PasteboardItem *item = makeItem(QStringLiteral("item %1").arg(i), i);
+        item->addFilesObject(PasteboardFile::create());
+    }
+    ASSERT_TRUE(mainContext()->saveAndWait());
+    const QList<PasteboardItem *> items = mainContext()->fetchItems();
+    const qint64 highest = items.last()->objectID().rowId;
+    const qint64 highestFile = items.last()->files().first()->objectID().rowId;
+    ASSERT_TRUE(items.last()->deleteEntity());
+    ASSERT_TRUE(mainContext()->saveAndWait());
+
+    PasteboardItem *added = makeItem(QStringLiteral("new"), 3);
+    added->addFilesObject(PasteboardFile::create());
+    ASSERT_TRUE(mainContext()->saveAndWait());
+    EXPECT_GT(added->objectID().rowId, highest);
+    EXPECT_GT(added->files().first()->objectID().rowId, highestFile);
+}
+
+// A store written by the version before ids were kept unique opens with every row, id and
+// link as it was, and is brought to the current version.
+TEST(StoreSetUp, MigratesVersionOneFilesKeepingTheirRows)
+{
+    const QString path = HBPaths::storeFile();
+    QFile::remove(path);
+    makeDatabase(path, R"sql(
+        CREATE TABLE PasteboardItem (id INTEGER PRIMARY KEY, date INTEGER, imagePath TEXT, path TEXT,
+            title TEXT, "order" INTEGER NOT NULL DEFAULT 0,
+            mainType INTEGER REFERENCES PasteboardType(id) ON DELETE SET NULL DEFERRABLE INITIALLY DEFERRED);
+        CREATE TABLE PasteboardType (id INTEGER PRIMARY KEY, data BLOB, type TEXT,
+            item INTEGER REFERENCES PasteboardItem(id) ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED);
+        CREATE TABLE PasteboardFile (id INTEGER PRIMARY KEY, bookmarkData BLOB,
+            isRemovable INTEGER NOT NULL DEFAULT 1, path TEXT, isAlias INTEGER NOT NULL DEFAULT 0,
+            item INTEGER REFERENCES PasteboardItem(id) ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED);
+        CREATE INDEX PasteboardFile_path ON PasteboardFile(path);
+        CREATE TRIGGER PasteboardItem_deleteMainType AFTER DELETE ON PasteboardItem
+        BEGIN DELETE FROM PasteboardType WHERE id = OLD.mainType; END;
+        INSERT INTO PasteboardItem (id, title, "order", mainType) VALUES (3, 'three', 0, 30), (7, 'seven', 1, 70);
+        INSERT INTO PasteboardType (id, data, type, item) VALUES (30, x'6869', 'public.utf8-plain-text', NULL),
+            (31, x'6869', 'public.utf8-plain-text', 3), (70, x'', 'NSFilenamesPboardType', NULL);
+        INSERT INTO PasteboardFile (id, path, item) VALUES (5, '/kept/seven.txt', 7);
+        PRAGMA user_version = 1;
+    )sql");
+
+    HBObjectStore store;
+    ASSERT_TRUE(store.setup(path));
+    HBObjectContext *context = store.defaultContext();
+    auto *three = context->objectWithID<PasteboardItem>({HBEntity::Item, 3});
+    auto *seven = context->objectWithID<PasteboardItem>({HBEntity::Item, 7});
+    ASSERT_TRUE(three && seven);
+    EXPECT_EQ(three->title(), QStringLiteral("three"));
+    ASSERT_NE(three->mainType(), nullptr);
+    EXPECT_EQ(three->mainType()->objectID().rowId, 30);
+    EXPECT_EQ(three->types().size(), 1);
+    ASSERT_EQ(seven->files().size(), 1);
+    EXPECT_EQ(seven->files().first()->path(), QStringLiteral("/kept/seven.txt"));
+
+    // The trigger and the cascades came through the rebuild: deleting an item takes its
+    // main type, representations and files along.
+    ASSERT_TRUE(seven->deleteEntity());
+    ASSERT_TRUE(context->saveAndWait());
+    PasteboardItem *added = PasteboardItem::create(context);
+    added->addFilesObject(PasteboardFile::create(context));
+    ASSERT_TRUE(context->saveAndWait());
+    EXPECT_EQ(added->objectID().rowId, 8) << "the id of the deleted item is not given again";
+    store.close();
+
+    EXPECT_EQ(queryFile(path, QStringLiteral("PRAGMA user_version")).toInt(), HBStoreSchema::currentVersion);
+    EXPECT_EQ(queryFile(path, QStringLiteral("SELECT count(*) FROM PasteboardType WHERE id = 70")).toInt(), 0);
+    EXPECT_EQ(queryFile(path, QStringLiteral("SELECT count(*) FROM PasteboardFile WHERE id = 5")).toInt(), 0);
+    EXPECT_EQ(queryFile(path, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'")).toInt(), 5);
+    EXPECT_EQ(queryFile(path, QStringLiteral("PRAGMA foreign_key_check")), QVariant());
+    EXPECT_EQ(queryFile(path, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
