@@ -161,7 +161,7 @@ TEST_F(ObjectStoreTest, ReadsBackWhatWasSavedAfterRestart)
 
     HBObjectStore::shared()->close();
     const QString file_ = HBPaths::storeFile();
-    EXPECT_EQ(queryFile(file_, QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    EXPECT_EQ(queryFile(file_, QStringLiteral("PRAGMA user_version")).toInt(), HBStoreSchema::currentVersion);
     EXPECT_EQ(queryFile(file_, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     EXPECT_EQ(
         queryFile(file_, QStringLiteral("SELECT title || ' ' || \"order\" FROM PasteboardItem")).toString(),
