@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
 #include <memory>
 
 namespace {
@@ -122,6 +124,40 @@ void BM_DeleteAndSave(benchmark::State &state)
     }
 }
 BENCHMARK(BM_DeleteAndSave)->Arg(10000)->Iterations(1000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+
+// The launch's check of the file's structure alone (PRAGMA quick_check), on a store whose
+// items carry text as the intake stores it.
+void BM_QuickCheck(benchmark::State &state)
+{
+    HBObjectStore *store = openStore(int(state.range(0)));
+    const QString path = store->path();
+    store->close();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        state.SkipWithError("cannot open");
+    for (auto _ : state) {
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr);
+        if (sqlite3_step(statement) != SQLITE_ROW
+            || qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)), "ok") != 0)
+            state.SkipWithError("quick_check failed");
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+}
+BENCHMARK(BM_QuickCheck)->Arg(10000)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+// The whole opening of the store at a launch: version, quick check, schema check.
+void BM_OpenStore(benchmark::State &state)
+{
+    HBObjectStore *store = openStore(int(state.range(0)));
+    const QString path = store->path();
+    for (auto _ : state) {
+        if (!store->setup(path))
+            state.SkipWithError("open failed");
+    }
+}
+BENCHMARK(BM_OpenStore)->Arg(10000)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

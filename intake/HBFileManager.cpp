@@ -173,7 +173,8 @@ void HBFileManager::makeFileForItemIfNeeded(
     });
 }
 
-void HBFileManager::materialiseNow(const HBObjectID &id, QPointer<PasteboardItem> original, Completion completion)
+void HBFileManager::materialiseNow(
+    const HBObjectID &id, QPointer<PasteboardItem> original, Completion completion)
 {
     m_jobWritten.clear();
     m_jobIconFile.clear();
@@ -231,7 +232,8 @@ QList<HBObjectID> HBFileManager::prepareUnwrittenItems()
         return {};
     std::unique_ptr<HBObjectContext> context = store->newContext();
     QString error;
-    const QList<HBManagedObject *> objects = context->executeFetchRequest(PasteboardItem::fetchRequest(), &error);
+    const QList<HBManagedObject *> objects
+        = context->executeFetchRequest(PasteboardItem::fetchRequest(), &error);
     if (!error.isEmpty()) {
         qWarning("[DEBUG] Could not look for items without their files: %s", qPrintable(error));
         return {};
@@ -293,7 +295,8 @@ QList<HBObjectID> HBFileManager::prepareUnwrittenItems()
 bool HBFileManager::writesContentFromRepresentations(const PasteboardItem *item)
 {
     const PasteboardType *main = item->mainType();
-    if (main && main->type() == T::NSFilenamesPboardType && !item->dataForType(T::NSFilenamesPboardType).isEmpty())
+    if (main && main->type() == T::NSFilenamesPboardType
+        && !item->dataForType(T::NSFilenamesPboardType).isEmpty())
         return false;
     bool promise = false;
     for (const PasteboardType *type : item->types())

@@ -42,7 +42,8 @@ bool holdsFiles(const QString &folder)
         QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QStringList parts = it.next().mid(folder.size() + 1).split(u'/', Qt::SkipEmptyParts);
-        if (std::none_of(parts.cbegin(), parts.cend(), [](const QString &part) { return part.startsWith(u'.'); }))
+        if (std::none_of(
+                parts.cbegin(), parts.cend(), [](const QString &part) { return part.startsWith(u'.'); }))
             return true;
     }
     return false;

@@ -418,7 +418,8 @@ QVariant queryStore(const QString &sql)
             && sqlite3_step(statement) == SQLITE_ROW)
             result = sqlite3_column_type(statement, 0) == SQLITE_INTEGER
                 ? QVariant::fromValue<qint64>(sqlite3_column_int64(statement, 0))
-                : QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
+                : QVariant(
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
         sqlite3_finalize(statement);
     }
     sqlite3_close(db);
@@ -473,7 +474,8 @@ TEST_F(HBFileManagerTest, CleanupKeepsEveryFileWhenTheStoreCannotVouchForIt)
         ASSERT_TRUE(HBObjectStore::shared()->setup());
         QList<PasteboardItem *> items;
         for (int i = 0; i < 20; ++i)
-            items.append(makeItem(QString::number(i), T::NSStringPboardType, {{T::NSStringPboardType, "text"}}));
+            items.append(
+                makeItem(QString::number(i), T::NSStringPboardType, {{T::NSStringPboardType, "text"}}));
         for (PasteboardItem *item : std::as_const(items))
             materialise(item);
         const QStringList before = storageEntries();
@@ -486,7 +488,8 @@ TEST_F(HBFileManagerTest, CleanupKeepsEveryFileWhenTheStoreCannotVouchForIt)
             EXPECT_FALSE(HBObjectStore::shared()->setup());
             EXPECT_TRUE(HBObjectStore::shared()->openError());
             EXPECT_FALSE(HBObjectStore::shared()->openErrorMessage().isEmpty());
-            EXPECT_EQ(TestSupport::readFile(HBPaths::storeFile()), storeBytes) << "the store file is untouched";
+            EXPECT_EQ(TestSupport::readFile(HBPaths::storeFile()), storeBytes)
+                << "the store file is untouched";
         } else {
             ASSERT_TRUE(HBObjectStore::shared()->setup());
             c.damage();
@@ -507,7 +510,8 @@ TEST_F(HBFileManagerTest, ItemsOfAStoreInMemoryGetNoFiles)
     ASSERT_TRUE(TestSupport::writeFile(broken, QByteArray(4096, 'x')));
     ASSERT_FALSE(HBObjectStore::shared()->setup(broken));
     const QStringList before = storageEntries();
-    PasteboardItem *item = makeItem(QStringLiteral("memo"), T::NSStringPboardType, {{T::NSStringPboardType, "text"}});
+    PasteboardItem *item
+        = makeItem(QStringLiteral("memo"), T::NSStringPboardType, {{T::NSStringPboardType, "text"}});
     materialise(item);
     EXPECT_TRUE(item->files().isEmpty());
     EXPECT_FALSE(item->iconIsPending());
@@ -520,10 +524,11 @@ TEST_F(HBFileManagerTest, ItemsOfAStoreInMemoryGetNoFiles)
 TEST_F(HBFileManagerTest, LaunchWritesWhatAnEarlierRunSavedButNeverWrote)
 {
     // Saved, never written (no file record at all).
-    PasteboardItem *unwritten = makeItem(QStringLiteral("Never written"), T::NSStringPboardType,
-        {{T::NSStringPboardType, "saved text"}});
+    PasteboardItem *unwritten = makeItem(
+        QStringLiteral("Never written"), T::NSStringPboardType, {{T::NSStringPboardType, "saved text"}});
     // Written and recorded, then the file vanished.
-    PasteboardItem *lost = makeItem(QStringLiteral("Lost"), T::NSHTMLPboardType, {{T::NSHTMLPboardType, "<b>html</b>"}});
+    PasteboardItem *lost
+        = makeItem(QStringLiteral("Lost"), T::NSHTMLPboardType, {{T::NSHTMLPboardType, "<b>html</b>"}});
     materialise(lost);
     ASSERT_EQ(lost->files().size(), 1);
     const QString lostPath = lost->files().first()->path();

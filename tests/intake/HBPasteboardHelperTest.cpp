@@ -17,11 +17,11 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,8 @@ int queryCount(const QString &path)
     int count = -1;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM PasteboardItem", -1, &statement, nullptr) == SQLITE_OK
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM PasteboardItem", -1, &statement, nullptr)
+                == SQLITE_OK
             && sqlite3_step(statement) == SQLITE_ROW)
             count = sqlite3_column_int(statement, 0);
         sqlite3_finalize(statement);
@@ -432,9 +433,7 @@ struct RefusingStore
     QByteArray refused;
 };
 
-class RefusedSave
-    : public Intake
-    , public ::testing::WithParamInterface<RefusingStore>
+class RefusedSave : public Intake, public ::testing::WithParamInterface<RefusingStore>
 {
 protected:
     void TearDown() override
@@ -471,7 +470,8 @@ TEST_P(RefusedSave, AnswersNoAndLeavesNothingPending)
     journal.events.clear();
     ASSERT_TRUE(drop({{QStringLiteral("text/plain"), "after"}}));
     EXPECT_EQ(journal.events,
-        (QStringList{QStringLiteral("pre unsaved"), QStringLiteral("files with pasteboard"), QStringLiteral("post")}));
+        (QStringList{
+            QStringLiteral("pre unsaved"), QStringLiteral("files with pasteboard"), QStringLiteral("post")}));
     ASSERT_EQ(items().size(), 1);
     EXPECT_EQ(items().first()->title(), QStringLiteral("after"));
     HBObjectStore::shared()->close();
@@ -479,17 +479,16 @@ TEST_P(RefusedSave, AnswersNoAndLeavesNothingPending)
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, RefusedSave,
-    ::testing::Values(
-        RefusingStore{"Full",
-            [](const QString &, QProcess &) -> std::function<void()> {
-                // Room for a small item, not for a large one; the limit stays on.
-                g_pageHeadroom = 16;
-                sqlite3_auto_extension(reinterpret_cast<void (*)()>(&limitPages));
-                if (!HBObjectStore::shared()->setup())
-                    return {};
-                return [] { };
-            },
-            QByteArray(2 * 1024 * 1024, 'x')},
+    ::testing::Values(RefusingStore{"Full",
+                          [](const QString &, QProcess &) -> std::function<void()> {
+                              // Room for a small item, not for a large one; the limit stays on.
+                              g_pageHeadroom = 16;
+                              sqlite3_auto_extension(reinterpret_cast<void (*)()>(&limitPages));
+                              if (!HBObjectStore::shared()->setup())
+                                  return {};
+                              return [] {};
+                          },
+                          QByteArray(2 * 1024 * 1024, 'x')},
         RefusingStore{"LockedByAnotherProcess",
             [](const QString &path, QProcess &process) -> std::function<void()> {
                 QProcess *holder = &process;
@@ -502,7 +501,8 @@ INSTANTIATE_TEST_SUITE_P(Store, RefusedSave,
                                        "sys.stdin.readline()\n"
                                        "c.execute('COMMIT')\n"),
                         path});
-                if (!TestSupport::waitUntil([holder] { return holder->readAllStandardOutput().contains("locked"); }))
+                if (!TestSupport::waitUntil(
+                        [holder] { return holder->readAllStandardOutput().contains("locked"); }))
                     return {};
                 return [holder] {
                     holder->write("\n");

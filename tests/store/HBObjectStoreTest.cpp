@@ -16,8 +16,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <random>
 #include <memory>
+#include <random>
 
 using StoreTestSupport::queryFile;
 
@@ -432,9 +432,9 @@ void makeStoreWithDamagedIndex(const QString &path)
         }
         ASSERT_TRUE(store.defaultContext()->saveAndWait());
     }
-    const qint64 page
-        = queryFile(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'PasteboardFile_path'"))
-              .toLongLong();
+    const qint64 page = queryFile(
+        path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'PasteboardFile_path'"))
+                            .toLongLong();
     const qint64 pageSize = queryFile(path, QStringLiteral("PRAGMA page_size")).toLongLong();
     ASSERT_GT(page, 1);
     QFile file(path);
@@ -540,7 +540,8 @@ TEST(StoreSetUp, MigratesUnversionedFiles)
         PasteboardItem::create(store.defaultContext())->setTitle(QStringLiteral("t"));
         ASSERT_TRUE(store.defaultContext()->saveAndWait());
         store.close();
-        EXPECT_EQ(queryFile(path, QStringLiteral("PRAGMA user_version")).toInt(), HBStoreSchema::currentVersion);
+        EXPECT_EQ(
+            queryFile(path, QStringLiteral("PRAGMA user_version")).toInt(), HBStoreSchema::currentVersion);
         EXPECT_EQ(queryFile(path, QStringLiteral("SELECT title FROM PasteboardItem")).toString(),
             QStringLiteral("t"));
         EXPECT_EQ(queryFile(path, QStringLiteral("SELECT text FROM Notes")).toString(),
@@ -619,9 +620,12 @@ TEST(StoreSetUp, MigratesVersionOneFilesKeepingTheirRows)
     store.close();
 
     EXPECT_EQ(queryFile(path, QStringLiteral("PRAGMA user_version")).toInt(), HBStoreSchema::currentVersion);
-    EXPECT_EQ(queryFile(path, QStringLiteral("SELECT count(*) FROM PasteboardType WHERE id = 70")).toInt(), 0);
+    EXPECT_EQ(
+        queryFile(path, QStringLiteral("SELECT count(*) FROM PasteboardType WHERE id = 70")).toInt(), 0);
     EXPECT_EQ(queryFile(path, QStringLiteral("SELECT count(*) FROM PasteboardFile WHERE id = 5")).toInt(), 0);
-    EXPECT_EQ(queryFile(path, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'")).toInt(), 5);
+    EXPECT_EQ(
+        queryFile(path, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'")).toInt(),
+        5);
     EXPECT_EQ(queryFile(path, QStringLiteral("PRAGMA foreign_key_check")), QVariant());
     EXPECT_EQ(queryFile(path, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
