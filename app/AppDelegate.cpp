@@ -168,8 +168,8 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Show) {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (representsApplication(widget) && widget->windowHandle())
-            X11WindowHints::setSkipTaskbar(
-                widget->windowHandle(), !HBUserDefaults::standardUserDefaults().showIconInDock());
+            X11WindowHints::setSkipTaskbar(widget->windowHandle(),
+                                           !HBUserDefaults::standardUserDefaults().showIconInDock());
     }
     return QObject::eventFilter(watched, event);
 }
@@ -185,10 +185,12 @@ void AppDelegate::addNVCNotificationObservers()
 void AppDelegate::addNotificationObservers()
 {
     HBUserDefaults &settings = HBUserDefaults::standardUserDefaults();
-    settings.observe(HBSettingsKeys::startAtLogin, this,
-        [this](const QVariant &, const QVariant &) { updateNVCRunAtLogin(); });
-    settings.observe(HBSettingsKeys::showIconInDock, this,
-        [this](const QVariant &, const QVariant &) { showHideDockIcon(); });
+    settings.observe(HBSettingsKeys::startAtLogin, this, [this](const QVariant &, const QVariant &) {
+        updateNVCRunAtLogin();
+    });
+    settings.observe(HBSettingsKeys::showIconInDock, this, [this](const QVariant &, const QVariant &) {
+        showHideDockIcon();
+    });
 }
 
 void AppDelegate::updateNVCRunAtLogin()
