@@ -53,10 +53,16 @@ AppDelegate::AppDelegate(QObject *parent)
     HBPasteboardHelper::sharedHelper().setFileMaker([](PasteboardItem *item, const Pasteboard *pasteboard) {
         HBFileManager::sharedManager().makeFileForItemIfNeeded(item, pasteboard);
     });
+    // Content refused for its size is the one refusal a beep cannot explain.
+    HBPasteboardHelper::sharedHelper().setRefusalHandler(
+        [this](const QString &message) { m_presentMessage(QStringLiteral("Kelvora"), message); });
     m_dbusService = std::make_unique<HBDBusService>(std::move(handlers));
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    HBPasteboardHelper::sharedHelper().setRefusalHandler({});
+}
 
 bool AppDelegate::claimSingleInstance()
 {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBDBusService.h"
 
+#include "HBLocalPaths.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
@@ -24,16 +26,29 @@ bool HBDBusService::registerOnSessionBus()
     return bus.registerObject(QString::fromLatin1(ObjectPath), this, QDBusConnection::ExportScriptableSlots);
 }
 
-bool HBDBusService::answer(bool added)
+QString HBDBusService::couldNotAddText(const QStringList &refused)
+{
+    QStringList quoted;
+    for (const QString &entry : refused)
+        quoted.append(u'"' + entry + u'"');
+    return couldNotAddText() + QStringLiteral(": ") + quoted.join(QStringLiteral(", "));
+}
+
+bool HBDBusService::answer(bool added, const QString &message)
 {
     if (!added && calledFromDBus())
-        sendErrorReply(QString::fromLatin1(ErrorName), couldNotAddText());
+        sendErrorReply(QString::fromLatin1(ErrorName), message);
     return added;
 }
 
 bool HBDBusService::AddFiles(const QStringList &paths)
 {
-    return answer(m_handlers.addFiles && m_handlers.addFiles(paths));
+    // The caller's working directory and host are unknown here: only what names the same
+    // file in this process is taken.
+    const HBLocalPaths::Sorted sorted = HBLocalPaths::sort(paths);
+    if (!sorted.refused.isEmpty())
+        return answer(false, couldNotAddText(sorted.refused));
+    return answer(m_handlers.addFiles && m_handlers.addFiles(sorted.accepted));
 }
 
 bool HBDBusService::AddClipboard()

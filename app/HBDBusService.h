@@ -21,6 +21,8 @@ public:
     static constexpr const char *ErrorName = "com.norvale.Kelvora.Error.CouldNotAdd";
     /// The text a refused addition answers with.
     static QString couldNotAddText() { return QStringLiteral("Could not add file"); }
+    /// The same text naming the entries that were refused, each in quotes.
+    static QString couldNotAddText(const QStringList &refused);
 
     struct Handlers
     {
@@ -37,13 +39,17 @@ public:
     bool registerOnSessionBus();
 
 public Q_SLOTS:
+    /// Adds absolute paths of existing local files and folders (a "file:///…" URI counts as
+    /// its path) as one item. All or nothing: when any entry is refused, nothing is added
+    /// and the error names the refused entries, so the caller can mend the list and call
+    /// again without making a duplicate.
     Q_SCRIPTABLE bool AddFiles(const QStringList &paths);
     Q_SCRIPTABLE bool AddClipboard();
     Q_SCRIPTABLE bool AddSelection();
     Q_SCRIPTABLE void Toggle();
 
 private:
-    bool answer(bool added);
+    bool answer(bool added, const QString &message = couldNotAddText());
 
     Handlers m_handlers;
 };

@@ -5,6 +5,7 @@
 #include "HBDragSelection.h"
 #include "HBFileManager.h"
 #include "HBInputMonitor.h"
+#include "HBLocalPaths.h"
 #include "HBWorkspace.h"
 #include "x11/HBDragSelectionFactory.h"
 #include "x11/HBInputMonitorFactory.h"
@@ -30,18 +31,20 @@ void printError(const QString &message)
     std::fprintf(stderr, "kelvora: %s\n", qPrintable(message));
 }
 
-// Absolute paths of the arguments that name existing files; the others are reported.
+// Absolute paths of the arguments that name existing local files; the others are
+// reported. A relative path is taken from this process's working directory, which the
+// running instance cannot know, so it is made absolute here.
 QStringList existingPaths(const QStringList &arguments)
 {
-    QStringList paths;
+    QStringList absolute;
     for (const QString &argument : arguments) {
-        const QFileInfo info(argument);
-        if (info.exists())
-            paths.append(info.absoluteFilePath());
-        else
-            printError(QStringLiteral("cannot add \"%1\": no such file or folder").arg(argument));
+        const bool uri = argument.startsWith(QLatin1StringView("file:"), Qt::CaseInsensitive);
+        absolute.append(uri ? argument : QFileInfo(argument).absoluteFilePath());
     }
-    return paths;
+    const HBLocalPaths::Sorted sorted = HBLocalPaths::sort(absolute);
+    for (const QString &refused : sorted.refused)
+        printError(QStringLiteral("cannot add \"%1\": no such local file or folder").arg(refused));
+    return sorted.accepted;
 }
 
 int exitStatus(const HBDBusClient::Result &result)

@@ -88,8 +88,44 @@ void BM_HundredFilesDrop(benchmark::State &state)
     runDrop(state, mime, 100);
 }
 
+/// Text as an X11 program offers it: every format is a transfer of its own, so each read
+/// yields a fresh copy of the bytes.
+class TransferredText : public QMimeData
+{
+public:
+    explicit TransferredText(QByteArray text)
+        : m_text(std::move(text))
+    { }
+    QStringList formats() const override
+    {
+        return {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("UTF8_STRING"),
+            QStringLiteral("text/plain"), QStringLiteral("STRING"), QStringLiteral("TEXT")};
+    }
+    bool hasFormat(const QString &format) const override { return formats().contains(format); }
+
+protected:
+    QVariant retrieveData(const QString &format, QMetaType) const override
+    {
+        return formats().contains(format) ? QByteArray(m_text.constData(), m_text.size()) : QByteArray();
+    }
+
+private:
+    QByteArray m_text;
+};
+
+// A 200 MB text: the time and (run under /usr/bin/time -v) the peak memory of taking it in.
+void BM_LargeTextDrop(benchmark::State &state)
+{
+    QByteArray text(200 * 1000 * 1000, 'a');
+    for (qsizetype i = 79; i < text.size(); i += 80)
+        text[i] = '\n';
+    TransferredText mime(std::move(text));
+    runDrop(state, mime, 1);
+}
+
 BENCHMARK(BM_TextDrop)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HundredFilesDrop)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeTextDrop)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "HBPaths.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 const QString HBBlacklistedApp::nameKey = QStringLiteral("name");
 const QString HBBlacklistedApp::bundleKey = QStringLiteral("bundle");
@@ -43,8 +44,13 @@ void HBBlacklistedApp::saveIcon()
 {
     const QString path = iconFileForBundle(m_bundle);
     QFile::remove(path);
-    // Failures leave no file; the entry keeps its place without a picture.
-    m_icon.save(path, "PNG");
+    // Failures leave no file; the entry keeps its place without a picture. Owner-only,
+    // like every file under the application's folder.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || !m_icon.save(&file, "PNG") || !file.commit())
+        file.cancelWriting();
     m_iconPath = path;
 }
 

@@ -101,6 +101,13 @@ bool isHiddenRelativePath(const QString &relative)
     return false;
 }
 
+/// Whether a download may fetch `url`: the web only, never a local or other file.
+bool isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http" || scheme == u"https";
+}
+
 /// The file URL's absolute string, as the file-URL representation stores it.
 QByteArray fileURLData(const QString &path)
 {
@@ -384,17 +391,13 @@ bool HBFileManager::makeFileWithItem(PasteboardItem *item)
     if (strings.isEmpty())
         return true;
     const QString &first = strings.first();
-    if (first.startsWith(QLatin1StringView("https")) || first.startsWith(QLatin1StringView("http"))) {
-        generateThumbnailWithURL(QUrl(first), item);
-    } else if (first.startsWith(QLatin1StringView("file"))) {
-        // A well-formed file URL is decoded properly ("%20" and the like); anything else is
-        // read as the text after "file://".
-        const QUrl url(first);
-        if (url.isLocalFile())
-            generateThumbnailWithURL(url, item);
-        else if (first.size() > QLatin1StringView("file://").size())
-            generateThumbnailWithURL(QUrl::fromLocalFile(first.mid(7)), item);
-    }
+    // Only a web address is fetched. A local file named by a link was not dropped: copying
+    // it would put a private file, under our own mode, where the user never put it. Such
+    // a link is kept as what was dropped, its representations.
+    const QUrl url(first);
+    if (!isWebAddress(url))
+        return false;
+    generateThumbnailWithURL(url, item);
     return true;
 }
 
@@ -448,7 +451,7 @@ void HBFileManager::makeImageDataWithItem(PasteboardItem *item, const QString &t
 
 void HBFileManager::generateThumbnailWithURL(const QUrl &url, PasteboardItem *item)
 {
-    if (!item || !url.isValid())
+    if (!item || !url.isValid() || !isWebAddress(url))
         return;
     const HBObjectID id = item->objectID();
     const QString title = item->title();
@@ -711,7 +714,7 @@ QString HBFileManager::uniqueFolderName()
 {
     const QString base = basePath();
     const QString folder = base + u'/' + newUuid();
-    if (!QDir().mkpath(folder))
+    if (!HBPaths::makePrivateDirectory(folder))
         return {};
     return folder;
 }
@@ -720,7 +723,7 @@ QString HBFileManager::basePath()
 {
     const QString path = QDir::cleanPath(HBPaths::storageDirectory());
     if (!QFileInfo::exists(path))
-        QDir().mkpath(path);
+        HBPaths::makePrivateDirectory(path);
     return path;
 }
 
@@ -728,8 +731,11 @@ bool HBFileManager::writeFile(const QString &path, const QByteArray &bytes)
 {
     // Written beside its final name and renamed into place, so that a file under that name
     // is always complete.
+    // Owner-only, as the content is the user's and the umask may let anybody read it.
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+    if (file.open(QIODevice::WriteOnly)
+        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && file.write(bytes) == bytes.size() && file.commit()) {
         m_jobWritten.append(path);
         return true;
     }

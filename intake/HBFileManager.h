@@ -72,7 +72,8 @@ public:
     /// saves.
     void actuallyMakeFileForItemIfNeeded(PasteboardItem *item);
     /// For a link main type (links with titles, URL lists): writes or downloads the link's
-    /// file and answers true; false for any other main type.
+    /// file and answers true; false for any other main type, and for a URL list whose first
+    /// address is not on the web (a local file is never copied: it was not dropped).
     bool makeFileWithItem(PasteboardItem *item);
     /// Writes the item's first link and title as a web location file (".webloc").
     void makeWebLocFileWithItem(PasteboardItem *item);
@@ -81,6 +82,7 @@ public:
     /// Downloads `url` as the item's file. The result arrives later on the worker thread
     /// and is recorded through a context of its own; then, on the main thread, the item's
     /// icon is updated (or, on failure, its pending state cleared and the change posted).
+    /// Only http and https addresses are fetched; anything else is ignored.
     void generateThumbnailWithURL(const QUrl &url, PasteboardItem *item);
 
     /// A new file record for `path` in the item's context, not yet added to its files. A

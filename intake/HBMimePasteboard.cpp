@@ -149,8 +149,24 @@ QByteArray HBMimePasteboard::dataForType(const QString &type) const
         return nonNull(*cached);
     const QMimeData *mime = source();
     const QByteArray bytes = mime ? mime->data(type) : QByteArray();
-    m_cache.insert(type, bytes);
+    if (bytes.size() <= UncachedFormatSize)
+        m_cache.insert(type, bytes);
     return nonNull(bytes);
+}
+
+void HBMimePasteboard::forgetLargeContent()
+{
+    qint64 held = 0;
+    for (const HBMimeTypes::Entry &entry : std::as_const(m_derived))
+        held += entry.second.size();
+    for (const QByteArray &bytes : std::as_const(m_cache))
+        held += bytes.size();
+    if (held <= UncachedFormatSize)
+        return;
+    m_loadedCount = 0;
+    m_derived.clear();
+    m_types.clear();
+    m_cache.clear();
 }
 
 qint64 HBMimePasteboard::changeCount() const

@@ -19,7 +19,9 @@ class QObject;
 ///
 /// Reading offers Kelvora's types (PasteboardTypes.h, in the formats HBMimeTypes
 /// describes) followed by every MIME type the source offers, verbatim. Reading
-/// starts on first use and asks the source for each format at most once.
+/// starts on first use and asks the source for each format at most once, except that a
+/// format above UncachedFormatSize is not kept and is asked for again if read again (a
+/// large text offered as five formats would otherwise sit in memory five times).
 ///
 /// Writing (clearContents(), addTypes(), setData()) replaces what is read with the
 /// written content, which reads back exactly as written; mimeData() turns it into MIME
@@ -61,6 +63,14 @@ public:
     /// The written content as MIME data for a QDrag or QClipboard::setMimeData(); a file
     /// list also goes out as x-special/gnome-copied-files when `forClipboard`.
     std::unique_ptr<QMimeData> mimeData(bool forClipboard = false) const;
+
+    /// Formats larger than this are not kept after they are read.
+    static constexpr qsizetype UncachedFormatSize = qsizetype(1) << 20;
+
+    /// Lets go of what was read, when it is large; the next read asks the source again.
+    /// The shared clipboard pasteboard lives as long as the application, so a large
+    /// clipboard would otherwise stay in memory after it was taken in.
+    void forgetLargeContent();
 
     /// The clipboard mode this pasteboard reads, if it reads one.
     std::optional<QClipboard::Mode> clipboardMode() const { return m_mode; }

@@ -160,8 +160,21 @@ QString charsetParameter(const QString &format)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-/// The plain text a drag offers, best-declared format first.
-std::optional<QString> readText(Reader &reader)
+/// `bytes` as UTF-8 without a detour through QString when they already are valid UTF-8
+/// with no byte-order mark: a large text then stays one buffer, shared with the format it
+/// came in, rather than growing into a UTF-16 copy and a second UTF-8 one.
+QByteArray utf8Text(const QByteArray &bytes, const QString &charset)
+{
+    const QString name = charset.trimmed().toLower();
+    const bool utf8 = charset.isEmpty() || name == u"utf-8" || name == u"utf8";
+    if (utf8 && !byteOrderMark(bytes) && QByteArrayView(bytes).isValidUtf8())
+        return stripTrailingNuls(bytes);
+    const QString text = charset.isEmpty() ? decodeUndeclared(bytes) : decodeCharset(bytes, charset);
+    return stripTrailingNuls(text).toUtf8();
+}
+
+/// The plain text a drag offers as UTF-8, best-declared format first.
+std::optional<QByteArray> readText(Reader &reader)
 {
     QStringList candidates;
     for (const QString &format : reader.formats()) {
@@ -179,12 +192,12 @@ std::optional<QString> readText(Reader &reader)
     });
     if (!candidates.isEmpty()) {
         const QString &format = candidates.first();
-        return stripTrailingNuls(decodeCharset(reader.fetch(format), charsetParameter(format)));
+        return utf8Text(reader.fetch(format), charsetParameter(format));
     }
     if (const QString format = reader.find(Utf8String); !format.isEmpty())
-        return stripTrailingNuls(decodeUndeclared(reader.fetch(format)));
+        return utf8Text(reader.fetch(format), QString());
     if (const QString format = reader.find(PlainText); !format.isEmpty())
-        return stripTrailingNuls(decodeUndeclared(reader.fetch(format)));
+        return utf8Text(reader.fetch(format), QString());
     return std::nullopt;
 }
 
@@ -448,7 +461,7 @@ QList<Entry> readTypes(const QMimeData &mime, QHash<QString, QByteArray> &cache)
         result.append({T::NSURLPboardType, PropertyList::xmlStringArray(urls)});
 
     if (const auto text = readText(reader))
-        result.append({T::NSStringPboardType, text->toUtf8()});
+        result.append({T::NSStringPboardType, *text});
 
     for (const auto name : {TextRtf, ApplicationRtf}) {
         if (const QString format = reader.find(name); !format.isEmpty()) {

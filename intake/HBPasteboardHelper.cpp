@@ -14,6 +14,9 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QLocale>
+
+#include <algorithm>
 
 namespace {
 
@@ -184,32 +187,78 @@ bool HBPasteboardHelper::acceptDrop(const Pasteboard *pasteboard, const HBDraggi
     return addSingleItem(source, mainType, preSave, postSave);
 }
 
+bool HBPasteboardHelper::refuseTooLarge(qint64 size) const
+{
+    const QLocale locale;
+    const QString message = QStringLiteral(
+        "This is too large to keep (more than %1). Kelvora takes at most %2 from one drop or "
+        "clipboard.")
+                                .arg(locale.formattedDataSize(std::min(size, m_maximumIntakeSize + 1)),
+                                    locale.formattedDataSize(m_maximumIntakeSize));
+    qWarning().noquote() << "DEBUG: refused content of" << size << "bytes";
+    if (m_refusalHandler)
+        m_refusalHandler(message);
+    return false;
+}
+
 bool HBPasteboardHelper::addSingleItem(const Pasteboard *pasteboard, const QString &mainType,
     const ItemCallback &preSave, const ItemCallback &postSave)
 {
     const QByteArray mainData = pasteboard->dataForType(mainType);
     if (mainData.isEmpty())
         return false;
+    if (mainData.size() > m_maximumIntakeSize)
+        return refuseTooLarge(mainData.size());
 
-    HBObjectContext *context = defaultContext();
-    PasteboardItem *item = PasteboardItem::create(context);
-    // The main representation belongs to the item only as its main type, not to types().
-    PasteboardType *main = PasteboardType::create(context);
-    main->setType(mainType);
-    main->setData(mainData);
-    item->setMainType(main);
-
+    // Everything is read and counted before anything is created, so that a refusal leaves
+    // nothing behind. Each format is read once and, when it duplicates a large one already
+    // kept, let go at once.
+    QList<std::pair<QString, QByteArray>> kept;
+    qsizetype mainIndex = -1;
+    qint64 total = mainData.size();
     for (const QString &type : pasteboard->types()) {
         if (isSkippedType(type))
             continue;
-        const QByteArray data = pasteboard->dataForType(type);
+        QByteArray data = pasteboard->dataForType(type);
         if (data.isEmpty())
             continue;
-        PasteboardType *representation = PasteboardType::create(context);
-        representation->setType(type);
-        representation->setData(data);
-        representation->setItem(item);
+        if (data.size() >= LargeRepresentationSize) {
+            if (mainIndex < 0 && type == mainType && data == mainData) {
+                // Counted already: this row serves as the main representation too.
+                mainIndex = kept.size();
+                kept.append({type, mainData});
+                continue;
+            }
+            const bool duplicate = data == mainData
+                || std::any_of(
+                    kept.cbegin(), kept.cend(), [&data](const auto &entry) { return entry.second == data; });
+            if (duplicate)
+                continue;
+        }
+        total += data.size();
+        if (total > m_maximumIntakeSize)
+            return refuseTooLarge(total);
+        kept.append({type, std::move(data)});
     }
+
+    HBObjectContext *context = defaultContext();
+    PasteboardItem *item = PasteboardItem::create(context);
+    if (mainIndex < 0) {
+        // The main representation belongs to the item only as its main type, not to types().
+        PasteboardType *main = PasteboardType::create(context);
+        main->setType(mainType);
+        main->setData(mainData);
+        item->setMainType(main);
+    }
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        PasteboardType *representation = PasteboardType::create(context);
+        representation->setType(kept[i].first);
+        representation->setData(kept[i].second);
+        representation->setItem(item);
+        if (i == mainIndex)
+            item->setMainType(representation);
+    }
+    kept.clear();
 
     item->updateTitleWithType(mainType, mainData, pasteboard);
     return finishItem(item, pasteboard, preSave, postSave);
@@ -269,5 +318,7 @@ bool HBPasteboardHelper::addFromClipboard(
                                                                  : HBMimePasteboard::generalPasteboard();
     if (!pasteboard)
         return false;
-    return acceptDrop(pasteboard, nullptr, preSave, postSave);
+    const bool added = acceptDrop(pasteboard, nullptr, preSave, postSave);
+    pasteboard->forgetLargeContent();
+    return added;
 }

@@ -34,6 +34,17 @@ public:
     /// Names a platform pasteboard; the intake asks it for "itunes" when a pasteboard
     /// offers nothing acceptable.
     using PasteboardLookup = std::function<Pasteboard *(const QString &name)>;
+    /// Tells the user why content was refused (the message is ready to show).
+    using RefusalHandler = std::function<void(const QString &message)>;
+
+    /// The most one drop, clipboard or selection may bring in: the bytes of every
+    /// representation kept, each distinct large one counted once. More is refused.
+    static constexpr qint64 DefaultMaximumIntakeSize = qint64(256) << 20;
+    /// From this size on, a representation whose bytes another kept one already holds
+    /// (one text offered as several formats) is stored once: as the main representation
+    /// when it is of the main type, else not at all, as the kept one carries the same
+    /// content for a drag out.
+    static constexpr qsizetype LargeRepresentationSize = qsizetype(1) << 20;
 
     /// The shared helper, made on first use.
     static HBPasteboardHelper &sharedHelper();
@@ -52,8 +63,9 @@ public:
     /// Makes items from a pasteboard: a promise drop goes to the promised-files handler;
     /// file names with combineIntoStacks off make one item per file; anything else one
     /// item with every representation. False, with nothing created and no callback run,
-    /// when nothing acceptable is offered, the chosen type has no data, or a file list is
-    /// empty; false as well when the store refused the save (the item is removed again
+    /// when nothing acceptable is offered, the chosen type has no data, a file list is
+    /// empty, or the content is larger than maximumIntakeSize() (then the refusal handler
+    /// says so); false as well when the store refused the save (the item is removed again
     /// and postSave does not run). `info` is the drag when there is one.
     bool acceptDrop(const Pasteboard *pasteboard, const HBDraggingInfo *info = nullptr,
         const ItemCallback &preSave = {}, const ItemCallback &postSave = {});
@@ -86,6 +98,10 @@ public:
     {
         m_promisedFilesHandler = std::move(handler);
     }
+    void setRefusalHandler(RefusalHandler handler) { m_refusalHandler = std::move(handler); }
+    /// Tests lower the limit to show a refusal without hundreds of megabytes.
+    void setMaximumIntakeSize(qint64 bytes) { m_maximumIntakeSize = bytes; }
+    qint64 maximumIntakeSize() const { return m_maximumIntakeSize; }
     /// Default (also when given an empty function): HBMimePasteboard::pasteboardWithName,
     /// under which "itunes" names nothing.
     void setPasteboardLookup(PasteboardLookup lookup);
@@ -98,6 +114,8 @@ private:
     std::pair<const Pasteboard *, QString> chooseMainType(const Pasteboard *pasteboard) const;
     bool addSingleItem(const Pasteboard *pasteboard, const QString &mainType, const ItemCallback &preSave,
         const ItemCallback &postSave);
+    /// Tells the user that `size` bytes are more than the limit; always false.
+    bool refuseTooLarge(qint64 size) const;
     /// Dates, places and saves a new item, then queues its files and runs postSave. When
     /// the save fails the item is taken out of the context again, nothing else runs, and
     /// the answer is false.
@@ -107,4 +125,6 @@ private:
     FileMaker m_fileMaker;
     PromisedFilesHandler m_promisedFilesHandler;
     PasteboardLookup m_pasteboardLookup;
+    RefusalHandler m_refusalHandler;
+    qint64 m_maximumIntakeSize = DefaultMaximumIntakeSize;
 };

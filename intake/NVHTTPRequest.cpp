@@ -233,6 +233,9 @@ QByteArray NVHTTPRequest::responseData() const
 
 bool NVHTTPRequest::moveResponseToFile(const QString &path)
 {
+    // A downloaded body is the user's: owner-only whatever the umask (the spill file,
+    // renamed into place, already is).
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (QFileInfo::exists(path))
         return false;
     if (m_spill) {
@@ -246,7 +249,7 @@ bool NVHTTPRequest::moveResponseToFile(const QString &path)
         }
         m_spill->setAutoRemove(true);
         QSaveFile file(path);
-        if (!m_spill->seek(0) || !file.open(QIODevice::WriteOnly))
+        if (!m_spill->seek(0) || !file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly))
             return false;
         while (!m_spill->atEnd()) {
             const QByteArray chunk = m_spill->read(qint64(1) << 20);
@@ -262,7 +265,8 @@ bool NVHTTPRequest::moveResponseToFile(const QString &path)
         return true;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_data) != m_data.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly)
+        || file.write(m_data) != m_data.size() || !file.commit())
         return false;
     m_data = QByteArray();
     m_received = 0;

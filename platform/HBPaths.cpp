@@ -2,6 +2,7 @@
 #include "HBPaths.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -17,7 +18,7 @@ QString xdgHome(const char *variable, const QString &fallbackUnderHome)
 
 QString ensured(const QString &path)
 {
-    QDir().mkpath(path);
+    HBPaths::makePrivateDirectory(path);
     return path;
 }
 
@@ -63,6 +64,28 @@ QString autostartDirectory()
 QString cacheHome()
 {
     return xdgHome("XDG_CACHE_HOME", QStringLiteral(".cache"));
+}
+
+bool makePrivateDirectory(const QString &path)
+{
+    const QString clean = QDir::cleanPath(path);
+    if (!QDir::isAbsolutePath(clean))
+        return false;
+    // Each missing level is made with its mode, never by mkpath, whose folders get
+    // 0777 less the umask. The umask can only take bits away from 0700.
+    const QFileDevice::Permissions ownerOnly
+        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    qsizetype from = 1;
+    while (from <= clean.size()) {
+        qsizetype end = clean.indexOf(u'/', from);
+        if (end < 0)
+            end = clean.size();
+        const QString level = clean.left(end);
+        if (!QFileInfo(level).isDir() && !QDir().mkdir(level, ownerOnly) && !QFileInfo(level).isDir())
+            return false;
+        from = end + 1;
+    }
+    return true;
 }
 
 } // namespace HBPaths

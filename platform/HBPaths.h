@@ -8,7 +8,8 @@
 /// The values are read from the environment at each call, never cached.
 namespace HBPaths {
 
-/// $XDG_DATA_HOME/Kelvora (default ~/.local/share/Kelvora); created on demand.
+/// $XDG_DATA_HOME/Kelvora (default ~/.local/share/Kelvora); created on demand, like the
+/// folders below, owner-only (0700).
 QString applicationSupportDirectory();
 /// The item store file inside applicationSupportDirectory().
 QString storeFile();
@@ -24,5 +25,10 @@ QString settingsFile();
 QString autostartDirectory();
 /// $XDG_CACHE_HOME (default ~/.cache)
 QString cacheHome();
+
+/// Creates `path` and any missing folder above it readable by the owner alone (0700), as
+/// every folder holding the user's items must be whatever the umask says. Folders that
+/// already exist keep their mode. True when the folder exists afterwards.
+bool makePrivateDirectory(const QString &path);
 
 } // namespace HBPaths

@@ -81,6 +81,8 @@ QList<std::pair<QString, QVariant>> HBUserDefaults::setupDefaults()
 HBUserDefaults::HBUserDefaults()
     : m_settings(std::make_unique<QSettings>(HBPaths::settingsFile(), QSettings::IniFormat))
 {
+    // QSettings would make the folder with the umask's mode when it first writes.
+    HBPaths::makePrivateDirectory(QFileInfo(HBPaths::settingsFile()).absolutePath());
     populateProperties();
 }
 

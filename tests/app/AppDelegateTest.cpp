@@ -4,6 +4,7 @@
 #include "HBNotifications.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
+#include "HBPasteboardHelper.h"
 #include "HBPaths.h"
 #include "HBUserDefaults.h"
 #include "NVCore.h"
@@ -118,6 +119,18 @@ TEST_F(AppDelegateTest, RunAtLoginFromTheWelcomeFrameworkTravelsBackThroughTheSe
 
     HBUserDefaults::standardUserDefaults().setStartAtLogin(false);
     EXPECT_FALSE(core.config().appRunsAtLogin);
+}
+
+TEST_F(AppDelegateTest, AClipboardBeyondTheLimitIsRefusedWithAMessage)
+{
+    delegate.applicationDidFinishLaunching();
+    HBPasteboardHelper::sharedHelper().setMaximumIntakeSize(1024);
+    QGuiApplication::clipboard()->setText(QString(2048, u'x'));
+    EXPECT_FALSE(delegate.addFromPasteboard(QClipboard::Clipboard));
+    HBPasteboardHelper::sharedHelper().setMaximumIntakeSize(HBPasteboardHelper::DefaultMaximumIntakeSize);
+    EXPECT_EQ(HBObjectStore::shared()->defaultContext()->countItems(), 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QLatin1String("too large"))) << qPrintable(messages.first());
 }
 
 TEST_F(AppDelegateTest, TheClipboardBecomesAnAnnouncedItem)

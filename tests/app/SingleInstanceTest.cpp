@@ -8,8 +8,12 @@
 #include "PasteboardItem.h"
 #include "TestSupport.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QProcess>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,21 @@ ProcessRun runKelvora(const QStringList &arguments)
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.standardError = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
+}
+
+// Calls AddFiles over the bus from a connection of its own, without blocking: the service
+// answers on this thread, so a blocking call would wait for itself.
+QDBusMessage callAddFiles(const QStringList &entries)
+{
+    QDBusConnection caller
+        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("caller"));
+    QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(HBDBusService::ServiceName),
+        QString::fromLatin1(HBDBusService::ObjectPath), QString::fromLatin1(HBDBusService::ServiceName),
+        QStringLiteral("AddFiles"));
+    message.setArguments({entries});
+    QDBusPendingCall call = caller.asyncCall(message, 10000);
+    TestSupport::waitUntil([&] { return call.isFinished(); }, std::chrono::seconds(15));
+    return call.reply();
 }
 
 class SingleInstance : public ::testing::Test
@@ -92,6 +111,47 @@ TEST_F(SingleInstance, MissingFilesAreReportedAndNeverSent)
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received.first(), QStringList{TestSupport::home() + QStringLiteral("/a.txt")});
+}
+
+// Callers on the bus share neither this process's working directory nor its host: only
+// absolute local paths of existing files are taken, and one bad entry refuses the call.
+TEST_F(SingleInstance, AddFilesTakesExistingAbsoluteLocalPathsOnly)
+{
+    const QString a = TestSupport::home() + QStringLiteral("/a.txt");
+    const QString bc = TestSupport::home() + QStringLiteral("/b c.txt");
+    const QString missing = TestSupport::home() + QStringLiteral("/nowhere.txt");
+    const QString remote = QStringLiteral("file://elsewhere") + a;
+    const QString web = QStringLiteral("https://example.com/a.txt");
+    struct Case
+    {
+        const char *name;
+        QStringList sent;
+        QStringList refused;
+    };
+    const Case refusals[] = {
+        {"relative path", {QStringLiteral("a.txt")}, {QStringLiteral("a.txt")}},
+        {"missing file", {missing}, {missing}},
+        {"file URI with a host", {remote}, {remote}},
+        {"web URI", {web}, {web}},
+        {"one bad entry among good ones", {a, QStringLiteral("b c.txt"), bc}, {QStringLiteral("b c.txt")}},
+    };
+    for (const Case &c : refusals) {
+        SCOPED_TRACE(c.name);
+        const QDBusMessage reply = callAddFiles(c.sent);
+        const QString text = reply.errorMessage();
+        EXPECT_EQ(reply.errorName(), QLatin1String(HBDBusService::ErrorName));
+        EXPECT_TRUE(text.startsWith(HBDBusService::couldNotAddText())) << qPrintable(text);
+        for (const QString &entry : c.refused)
+            EXPECT_TRUE(text.contains(u'"' + entry + u'"')) << qPrintable(text);
+        EXPECT_TRUE(received.isEmpty());
+    }
+
+    // A "file:///" URI stands for its local path.
+    const QDBusMessage reply = callAddFiles({a, QUrl::fromLocalFile(bc).toString()});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << qPrintable(reply.errorMessage());
+    EXPECT_EQ(reply.arguments(), QVariantList{true});
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.first(), (QStringList{a, bc}));
 }
 
 TEST_F(SingleInstance, TheNameIsHeldByOneInstanceOnly)

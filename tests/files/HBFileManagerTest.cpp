@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <random>
 
@@ -102,11 +103,21 @@ QByteArray encodedImage(const char *format)
 const QRegularExpression kUuid(
     QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
 
+/// The mode bits of a file or folder, -1 when it cannot be read.
+int modeOf(const QString &path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
 class HBFileManagerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        // Everything written must be the owner's alone whatever the umask: the most open
+        // one shows any file or folder that takes its mode from it.
+        m_umask = ::umask(0);
         ASSERT_TRUE(HBObjectStore::shared()->setup());
         QObject::connect(HBNotificationCenter::defaultCenter(), &HBNotificationCenter::posted, &m_guard,
             [this](const QString &name, QObject *object) {
@@ -114,8 +125,13 @@ protected:
                     m_iconChanged.append(object);
             });
     }
-    void TearDown() override { HBObjectStore::shared()->close(); }
+    void TearDown() override
+    {
+        HBObjectStore::shared()->close();
+        ::umask(m_umask);
+    }
 
+    mode_t m_umask = 022;
     QObject m_guard;
     QList<QObject *> m_iconChanged;
 };
@@ -138,6 +154,10 @@ TEST_F(HBFileManagerTest, TextItemBecomesAUuidNamedFileInItsOwnFolder)
     EXPECT_NE(info.completeBaseName(), info.dir().dirName());
     EXPECT_EQ(info.suffix(), QStringLiteral("txt"));
     EXPECT_EQ(TestSupport::readFile(file->path()), "milk\neggs");
+    EXPECT_EQ(modeOf(file->path()), 0600);
+    EXPECT_EQ(modeOf(info.absolutePath()), 0700);
+    EXPECT_EQ(modeOf(HBFileManager::basePath()), 0700);
+    EXPECT_EQ(modeOf(HBPaths::applicationSupportDirectory()), 0700);
     EXPECT_TRUE(file->isRemovable());
     EXPECT_TRUE(file->bookmarkData().isEmpty());
 
@@ -618,7 +638,6 @@ TEST_F(HBFileManagerTest, LinkTargetsAreDownloaded)
         {"http", server.url(QStringLiteral("/images/cat.png")).toString(), QStringLiteral("Cat.png"),
             picture},
         {"not found", server.url(QStringLiteral("/gone.png")).toString(), {}, {}},
-        {"file URL", QUrl::fromLocalFile(local).toString(), QStringLiteral("Cat.pdf"), "%PDF local"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -640,8 +659,22 @@ TEST_F(HBFileManagerTest, LinkTargetsAreDownloaded)
         const QString path = item->files().first()->path();
         EXPECT_EQ(QFileInfo(path).fileName(), c.fileName);
         EXPECT_EQ(TestSupport::readFile(path), c.content);
+        EXPECT_EQ(modeOf(path), 0600);
         EXPECT_EQ(item->mainType()->type(), T::NSFilenamesPboardType);
         EXPECT_EQ(PropertyList::stringArray(item->dataForType(T::NSURLPboardType)), QStringList{path});
     }
     EXPECT_TRUE(TestSupport::waitUntil([] { return !HBFileManager::sharedManager().downloadRequest(); }));
+
+    // A link to a local file is no download: the file was not dropped, and a copy would
+    // leave a private file where the user never put it.
+    ASSERT_TRUE(QFile::setPermissions(local, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QStringList entriesBefore = storageEntries();
+    PasteboardItem *item = makeItem(QStringLiteral("Cat"), T::NSURLPboardType,
+        {{T::NSURLPboardType, PropertyList::xmlStringArray({QUrl::fromLocalFile(local).toString()})},
+            {T::NSFilesPromisePboardType, PropertyList::xmlStringArray({QStringLiteral("pdf")})}});
+    materialise(item);
+    EXPECT_FALSE(item->iconIsPending());
+    EXPECT_TRUE(item->files().isEmpty());
+    EXPECT_EQ(storageEntries(), entriesBefore);
+    EXPECT_FALSE(HBFileManager::sharedManager().downloadRequest());
 }

@@ -21,11 +21,14 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLocale>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace T = PasteboardTypes;
 
@@ -113,6 +116,8 @@ protected:
     {
         HBPasteboardHelper::sharedHelper().setFileMaker({});
         HBPasteboardHelper::sharedHelper().setPasteboardLookup({});
+        HBPasteboardHelper::sharedHelper().setRefusalHandler({});
+        HBPasteboardHelper::sharedHelper().setMaximumIntakeSize(HBPasteboardHelper::DefaultMaximumIntakeSize);
         HBObjectStore::shared()->close();
     }
 
@@ -329,6 +334,73 @@ TEST_F(Intake, RefusedDropsCreateNothingAndCallNobody)
     // Refusals over real MIME data: an offered but empty text.
     EXPECT_FALSE(drop({{QStringLiteral("text/plain"), ""}}));
     EXPECT_TRUE(items().isEmpty());
+}
+
+// A large text offered as several formats, as X11 programs offer it: each format arrives as
+// a copy of its own, and the item keeps the text once, as its main representation, where
+// the written file and a drag out find it.
+TEST_F(Intake, LargeTextIsKeptOnce)
+{
+    const QByteArray text(int(HBPasteboardHelper::LargeRepresentationSize) + 1000, 'a');
+    const auto copy = [&text] { return QByteArray(text.constData(), text.size()); };
+    ASSERT_TRUE(
+        drop({{QStringLiteral("text/plain;charset=utf-8"), copy()}, {QStringLiteral("UTF8_STRING"), copy()},
+            {QStringLiteral("text/plain"), copy()}, {QStringLiteral("text/html"), "<p>short</p>"}}));
+    ASSERT_EQ(items().size(), 1);
+    PasteboardItem *item = items().first();
+    ASSERT_NE(item->mainType(), nullptr);
+    EXPECT_EQ(item->mainType()->type(), T::NSStringPboardType);
+    EXPECT_EQ(item->mainType()->data(), text);
+    EXPECT_EQ(item->dataForType(T::NSStringPboardType), text);
+    EXPECT_TRUE(typeNames(item).contains(T::NSHTMLPboardType));
+
+    QList<PasteboardType *> rows = item->types();
+    if (!rows.contains(item->mainType()))
+        rows.append(item->mainType());
+    const auto large = std::count_if(rows.cbegin(), rows.cend(), [](const PasteboardType *row) {
+        return row->data().size() >= HBPasteboardHelper::LargeRepresentationSize;
+    });
+    EXPECT_EQ(large, 1) << qPrintable(typeNames(item).join(u' '));
+}
+
+// Beyond the limit nothing is made and the user is told why; what fits still goes in.
+TEST_F(Intake, ContentBeyondTheLimitIsRefusedWithAMessage)
+{
+    HBPasteboardHelper &helper = HBPasteboardHelper::sharedHelper();
+    const qint64 limit = 64 * 1024;
+    helper.setMaximumIntakeSize(limit);
+    QStringList messages;
+    helper.setRefusalHandler([&messages](const QString &message) { messages.append(message); });
+
+    struct Row
+    {
+        const char *name;
+        Offer offer;
+    };
+    const Row rows[] = {
+        {"one text beyond the limit",
+            {{QStringLiteral("text/plain;charset=utf-8"), QByteArray(limit + 1, 'a')}}},
+        {"formats that add up beyond it",
+            {{QStringLiteral("text/plain;charset=utf-8"), QByteArray(limit / 2, 'a')},
+                {QStringLiteral("text/html"), QByteArray(limit / 2, 'b')}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        messages.clear();
+        EXPECT_FALSE(drop(row.offer));
+        EXPECT_TRUE(items().isEmpty());
+        EXPECT_TRUE(journal.events.isEmpty());
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().contains(QLocale().formattedDataSize(limit)))
+            << qPrintable(messages.first());
+    }
+    EXPECT_EQ(
+        HBObjectStore::shared()->defaultContext()->countForFetchRequest(PasteboardType::fetchRequest()), 0);
+
+    messages.clear();
+    EXPECT_TRUE(drop({{QStringLiteral("text/plain;charset=utf-8"), QByteArray(limit / 8, 'a')}}));
+    EXPECT_EQ(items().size(), 1);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(Intake, OrderCountsTheItemsAlreadyThere)
