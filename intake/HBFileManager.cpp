@@ -462,7 +462,21 @@ PasteboardFile *HBFileManager::pasteboardFileWithPath(const QString &path, Paste
             }
             row->setData(PropertyList::xmlStringArray(paths));
         } else if (row->type() == T::NSURLPboardType) {
-            row->setData(PropertyList::xmlStringArray({recordPath}));
+            // A link list keeps its web addresses: only an entry that names this file
+            // follows it to the recorded path, in the form it had.
+            QStringList urls = PropertyList::stringArray(row->data());
+            bool named = false;
+            for (QString &entry : urls) {
+                if (entry == path) {
+                    entry = recordPath;
+                    named = true;
+                } else if (const QUrl url(entry); url.isLocalFile() && url.toLocalFile() == path) {
+                    entry = QUrl::fromLocalFile(recordPath).toString(QUrl::FullyEncoded);
+                    named = true;
+                }
+            }
+            if (named)
+                row->setData(PropertyList::xmlStringArray(urls));
         } else if (row->type() == T::PublicFileURL) {
             row->setData(fileURLData(recordPath));
         }
