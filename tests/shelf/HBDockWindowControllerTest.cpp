@@ -430,7 +430,7 @@ TEST_F(ShelfTest, ReloadsKeepTheSelectionAndAnnounceRowsPrecisely)
     const QList<PasteboardItem *> items = addItems(3);
     HBDockWindowController &controller = shelf();
     QAbstractItemModelTester tester(
-        controller.itemsModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        controller.itemsModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     int resets = 0;
     QObject::connect(controller.itemsModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
 
