@@ -465,7 +465,12 @@ void HBDockWindowController::actuallyShowWindowAnimated(bool animated)
             run(m_alphaAnimation, 0.0, 0.0, 0, [](const QVariant &) {});
             m_panel->setWindowOpacity(defaults().windowAlpha());
         }
-        run(m_frameAnimation, m_panel->geometry(), target, animated ? animationDuration : 0,
+        // Only a shelf that stands where it was placed slides: one found elsewhere (the
+        // window manager placed the new window by its own rule, or an old frame was never
+        // applied) goes straight to its place rather than slide in from a stale position.
+        const bool displaced = m_frameAnimation.isNull() && m_panel->geometry() != m_placedFrame;
+        m_placedFrame = target;
+        run(m_frameAnimation, m_panel->geometry(), target, animated && !displaced ? animationDuration : 0,
             [this](const QVariant &value) {
                 if (m_panel)
                     m_panel->setGeometry(value.toRect());
@@ -474,6 +479,7 @@ void HBDockWindowController::actuallyShowWindowAnimated(bool animated)
         return;
     }
 
+    m_placedFrame = target;
     run(m_frameAnimation, target, target, 0,
         [this](const QVariant &value) { m_panel->setGeometry(value.toRect()); });
     m_panel->setWindowOpacity(0);

@@ -345,6 +345,8 @@ private:
     /// The scroll view's frame when the overlay was shown; null once the list's layout is
     /// back to normal.
     QRect m_originalTableFrame;
+    /// The frame the shelf was last given (where a running move ends).
+    QRect m_placedFrame;
     bool m_isDragging = false;
     QPoint m_dragStartPoint;
     /// The pointer at the last event of the global monitor (or the last new drag).
