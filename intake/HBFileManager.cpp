@@ -462,16 +462,14 @@ PasteboardFile *HBFileManager::pasteboardFileWithPath(const QString &path, Paste
             }
             row->setData(PropertyList::xmlStringArray(paths));
         } else if (row->type() == T::NSURLPboardType) {
-            // A link list keeps its web addresses: only an entry that names this file
-            // follows it to the recorded path, in the form it had.
+            // A link list keeps its web addresses: only an entry that names this file (as
+            // a path or a file URL) becomes the recorded path.
             QStringList urls = PropertyList::stringArray(row->data());
             bool named = false;
             for (QString &entry : urls) {
-                if (entry == path) {
+                const QUrl url(entry);
+                if (entry == path || (url.isLocalFile() && url.toLocalFile() == path)) {
                     entry = recordPath;
-                    named = true;
-                } else if (const QUrl url(entry); url.isLocalFile() && url.toLocalFile() == path) {
-                    entry = QUrl::fromLocalFile(recordPath).toString(QUrl::FullyEncoded);
                     named = true;
                 }
             }
