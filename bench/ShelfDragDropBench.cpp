@@ -91,7 +91,7 @@ void BM_DragOut1000Items(benchmark::State &state)
         const std::unique_ptr<QMimeData> mime = pasteboard.mimeData(false);
         bytes = mime->data(QStringLiteral("text/uri-list")).size();
         benchmark::DoNotOptimize(mime.get());
-        controller->draggingSessionEnded(QPoint(), Qt::IgnoreAction);
+        controller->draggingSessionEnded(Qt::IgnoreAction);
     }
     state.counters["uri_list_bytes"] = double(bytes);
     controller.reset();

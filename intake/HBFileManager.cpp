@@ -582,7 +582,19 @@ PasteboardFile *HBFileManager::pasteboardFileWithPath(const QString &path, Paste
             }
             row->setData(PropertyList::xmlStringArray(paths));
         } else if (row->type() == T::NSURLPboardType) {
-            row->setData(PropertyList::xmlStringArray({recordPath}));
+            // A link list keeps its web addresses: only an entry that names this file (as
+            // a path or a file URL) becomes the recorded path.
+            QStringList urls = PropertyList::stringArray(row->data());
+            bool named = false;
+            for (QString &entry : urls) {
+                const QUrl url(entry);
+                if (entry == path || (url.isLocalFile() && url.toLocalFile() == path)) {
+                    entry = recordPath;
+                    named = true;
+                }
+            }
+            if (named)
+                row->setData(PropertyList::xmlStringArray(urls));
         } else if (row->type() == T::PublicFileURL) {
             row->setData(fileURLData(recordPath));
         }

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QtEndian>
 
+#include <algorithm>
 #include <optional>
 
 namespace HBMimeTypes {
@@ -514,23 +515,6 @@ std::unique_ptr<QMimeData> writeMimeData(const QList<Entry> &content, bool forCl
     const QStringList paths
         = PropertyList::stringArray(find(T::NSFilenamesPboardType).value_or(QByteArray()));
 
-    if (!paths.isEmpty()) {
-        QByteArray uriList;
-        QList<QByteArray> uris;
-        for (const QString &path : paths) {
-            uris.append(QUrl::fromLocalFile(path).toEncoded());
-            uriList += uris.back() + "\r\n";
-        }
-        set(UriList, uriList);
-        if (!text) {
-            const QByteArray plain = paths.join(u'\n').toUtf8();
-            set(PlainTextUtf8, plain);
-            set(PlainText, plain);
-        }
-        if (forClipboard)
-            set(GnomeCopiedFiles, "copy\n" + uris.join('\n'));
-    }
-
     Links links;
     const QVariant webLinks
         = PropertyList::fromData(find(T::WebURLsWithTitlesPboardType).value_or(QByteArray()));
@@ -540,8 +524,23 @@ std::unique_ptr<QMimeData> writeMimeData(const QList<Entry> &content, bool forCl
         if (lists.size() > 1)
             links.titles = lists.last().toStringList();
     }
-    const QStringList urls = PropertyList::stringArray(find(T::NSURLPboardType).value_or(QByteArray()));
-    if (!urls.isEmpty() && urls != links.urls) {
+    if (links.urls.isEmpty()) {
+        const auto moz = std::find_if(content.cbegin(), content.cend(),
+            [](const Entry &entry) { return entry.first.compare(MozUrl, Qt::CaseInsensitive) == 0; });
+        if (moz != content.cend())
+            links = parseUrlTitlePairs(decodeMozUrl(moz->second));
+    }
+    // A link list may name a local file (a bare path or a file URL): such a list names the
+    // item's file, not its web address. It never hides a web address the item still knows,
+    // and a bare path goes out as a file URL, which is what link receivers understand.
+    QStringList urls = PropertyList::stringArray(find(T::NSURLPboardType).value_or(QByteArray()));
+    bool urlsAreLocal = !urls.isEmpty();
+    for (QString &url : urls) {
+        if (url.startsWith(u'/'))
+            url = QUrl::fromLocalFile(url).toString(QUrl::FullyEncoded);
+        urlsAreLocal = urlsAreLocal && QUrl(url).isLocalFile();
+    }
+    if (!urls.isEmpty() && urls != links.urls && !(urlsAreLocal && !links.urls.isEmpty())) {
         links.urls = urls;
         links.titles.clear();
     }
@@ -550,17 +549,39 @@ std::unique_ptr<QMimeData> writeMimeData(const QList<Entry> &content, bool forCl
         if (links.titles[i].isEmpty())
             links.titles[i] = links.urls[i];
     }
+    const bool webAddresses = std::any_of(
+        links.urls.cbegin(), links.urls.cend(), [](const QString &url) { return !QUrl(url).isLocalFile(); });
+
+    if (!paths.isEmpty()) {
+        QByteArray uriList;
+        QList<QByteArray> uris;
+        for (const QString &path : paths) {
+            uris.append(QUrl::fromLocalFile(path).toEncoded());
+            uriList += uris.back() + "\r\n";
+        }
+        set(UriList, uriList);
+        // A web link whose file was written still goes to editors and terminals as its
+        // address; the file travels in the URI list.
+        if (!text && !webAddresses) {
+            const QByteArray plain = paths.join(u'\n').toUtf8();
+            set(PlainTextUtf8, plain);
+            set(PlainText, plain);
+        }
+        if (forClipboard)
+            set(GnomeCopiedFiles, "copy\n" + uris.join('\n'));
+    }
+
     if (!links.urls.isEmpty()) {
         if (paths.isEmpty()) {
             QByteArray uriList;
             for (const QString &url : links.urls)
                 uriList += url.toUtf8() + "\r\n";
             set(UriList, uriList);
-            if (!text) {
-                const QByteArray plain = links.urls.join(u'\n').toUtf8();
-                set(PlainTextUtf8, plain);
-                set(PlainText, plain);
-            }
+        }
+        if (!text && (paths.isEmpty() || webAddresses)) {
+            const QByteArray plain = links.urls.join(u'\n').toUtf8();
+            set(PlainTextUtf8, plain);
+            set(PlainText, plain);
         }
         // Qt offers no _NETSCAPE_URL of its own, and browsers look for it or for x-moz-url.
         set(NetscapeUrl, (links.urls.first() + u'\n' + links.titles.first()).toUtf8());

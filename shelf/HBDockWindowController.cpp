@@ -12,6 +12,7 @@
 #include "HBDragSelection.h"
 #include "HBDraggingInfo.h"
 #include "HBDraggingTableView.h"
+#include "HBDropHideGate.h"
 #include "HBDropOnlyWindowController.h"
 #include "HBMimeTypes.h"
 #include "HBNoInteractionImageView.h"
@@ -166,6 +167,7 @@ HBDockWindowController::HBDockWindowController(QObject *parent)
     : NVWindowController(parent)
     , m_model(new HBShelfItemModel(this))
     , m_arrow(new HBArrowAnimator(this))
+    , m_hideGate(new HBDropHideGate([this] { hideWindowForActiveAppIfNeeded(true); }, this))
 {
     commonInit();
 }
@@ -347,9 +349,7 @@ void HBDockWindowController::registerDropTypes()
     m_tableView->setRowWriter([this](const QList<int> &rows, Pasteboard *pasteboard) {
         return writeRowsWithIndexes(rows, pasteboard);
     });
-    m_tableView->setDragEndHandler([this](const QPoint &endPoint, Qt::DropAction operation) {
-        draggingSessionEnded(endPoint, operation);
-    });
+    m_tableView->setDragEndHandler([this](Qt::DropAction operation) { draggingSessionEnded(operation); });
 }
 
 void HBDockWindowController::cleanupStorageFolder()
@@ -465,7 +465,12 @@ void HBDockWindowController::actuallyShowWindowAnimated(bool animated)
             run(m_alphaAnimation, 0.0, 0.0, 0, [](const QVariant &) {});
             m_panel->setWindowOpacity(defaults().windowAlpha());
         }
-        run(m_frameAnimation, m_panel->geometry(), target, animated ? animationDuration : 0,
+        // Only a shelf that stands where it was placed slides: one found elsewhere (the
+        // window manager placed the new window by its own rule, or an old frame was never
+        // applied) goes straight to its place rather than slide in from a stale position.
+        const bool displaced = m_frameAnimation.isNull() && m_panel->geometry() != m_placedFrame;
+        m_placedFrame = target;
+        run(m_frameAnimation, m_panel->geometry(), target, animated && !displaced ? animationDuration : 0,
             [this](const QVariant &value) {
                 if (m_panel)
                     m_panel->setGeometry(value.toRect());
@@ -474,6 +479,7 @@ void HBDockWindowController::actuallyShowWindowAnimated(bool animated)
         return;
     }
 
+    m_placedFrame = target;
     run(m_frameAnimation, target, target, 0,
         [this](const QVariant &value) { m_panel->setGeometry(value.toRect()); });
     m_panel->setWindowOpacity(0);
@@ -498,13 +504,12 @@ void HBDockWindowController::actuallyHideWindow(bool force, bool animated)
 {
     if (!m_panel)
         return;
-    if (!force && (!m_model->isEmpty() || m_isDragging || m_dragOverShelf)) {
-        // A drop may still land (another program sends it after its button release): the
-        // hide waits for the drag to leave or drop.
-        if (m_dragOverShelf)
-            m_hideDeferred = true;
+    if (!force && (!m_model->isEmpty() || m_isDragging))
         return;
-    }
+    // A drop may still land (another program sends it after its button release): every
+    // hide, a forced one too, waits for the drag to leave or drop.
+    if (m_hideGate->holdHide())
+        return;
     resetArrow();
     closePreviewPopover();
 
@@ -636,6 +641,7 @@ bool HBDockWindowController::writeRowsWithIndexes(const QList<int> &rows, Pasteb
     const QList<int> valid = validRows(rows, m_model->count());
     m_draggingIndexes = valid;
     m_draggingItems.clear();
+    m_dragTakenByShelf = false;
     QList<PasteboardItem *> items;
     for (int row : valid) {
         if (PasteboardItem *item = m_model->itemAt(row)) {
@@ -701,9 +707,9 @@ bool HBDockWindowController::writeRowsWithIndexes(const QList<int> &rows, Pasteb
     return true;
 }
 
-void HBDockWindowController::draggingSessionEnded(const QPoint &endPoint, Qt::DropAction operation)
+void HBDockWindowController::draggingSessionEnded(Qt::DropAction operation)
 {
-    if (operation != Qt::IgnoreAction && !pointIsInWindow(endPoint) && defaults().removeAfterDrag()) {
+    if (operation != Qt::IgnoreAction && !m_dragTakenByShelf && defaults().removeAfterDrag()) {
         // The items, not the row numbers: the list may have changed while the drag lasted.
         QList<int> rows;
         for (const QPointer<PasteboardItem> &item : std::as_const(m_draggingItems)) {
@@ -716,6 +722,7 @@ void HBDockWindowController::draggingSessionEnded(const QPoint &endPoint, Qt::Dr
     }
     m_draggingIndexes.clear();
     m_draggingItems.clear();
+    m_dragTakenByShelf = false;
 }
 
 Qt::DropAction HBDockWindowController::validateDrop(const HBDraggingInfo *info, int row)
@@ -789,6 +796,9 @@ bool HBDockWindowController::acceptLocalDrop(const HBDraggingInfo *info, int row
         m_model->moveItem(moved.first(), destination);
     else
         m_model->resetItems(list);
+    // The drop itself says the drag ended here; the end of the drag must not take the rows
+    // for a drop elsewhere.
+    m_dragTakenByShelf = true;
     return true;
 }
 
@@ -848,7 +858,7 @@ bool HBDockWindowController::handleDragEvent(QEvent *event)
             enter->ignore();
             return true;
         }
-        m_dragOverShelf = true;
+        m_hideGate->dropStarted();
         draggingEnteredShelf();
         [[fallthrough]];
     }
@@ -868,9 +878,9 @@ bool HBDockWindowController::handleDragEvent(QEvent *event)
     }
     case QEvent::DragLeave:
         m_tableView->setDropIndicatorRow(-1);
-        if (m_dragOverShelf) {
+        if (m_hideGate->isDropInFlight()) {
             draggingExitedShelf();
-            endDragOverShelf();
+            m_hideGate->dropEnded();
         }
         return true;
     case QEvent::Drop: {
@@ -885,7 +895,7 @@ bool HBDockWindowController::handleDragEvent(QEvent *event)
         } else {
             drop->ignore();
         }
-        endDragOverShelf();
+        m_hideGate->dropEnded();
         return true;
     }
     default:
@@ -902,15 +912,6 @@ void HBDockWindowController::draggingEnteredShelf()
 void HBDockWindowController::draggingExitedShelf()
 {
     mouseExited();
-}
-
-void HBDockWindowController::endDragOverShelf()
-{
-    m_dragOverShelf = false;
-    if (!m_hideDeferred)
-        return;
-    m_hideDeferred = false;
-    hideWindowForActiveAppIfNeeded(true);
 }
 
 // ---- Layout and appearance ----

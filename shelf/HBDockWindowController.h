@@ -16,6 +16,7 @@
 class HBArrowAnimator;
 class HBDraggingInfo;
 class HBDraggingTableView;
+class HBDropHideGate;
 class HBDropOnlyWindowController;
 class HBNoInteractionImageView;
 class HBPanel;
@@ -81,7 +82,9 @@ public:
     void actuallyShowWindow() { actuallyShowWindowAnimated(false); }
     /// The "show" command: actuallyShowWindow().
     void showWindow() { actuallyShowWindow(); }
-    /// Hides the shelf. Unless `force`, a shelf with items or during a drag stays.
+    /// Hides the shelf. Unless `force`, a shelf with items or during a drag stays. While a
+    /// drag the shelf can take is over it, any hide waits for its drop or leave (at most
+    /// HBDropHideGate::gracePeriod); hideWindowForActiveAppIfNeeded() runs then.
     void actuallyHideWindow(bool force = false, bool animated = false);
     /// The re-evaluation rule: applies the visibility mode, the list and the exception
     /// list's verdict for the frontmost application. A show follows `forceAnimation`, a
@@ -132,10 +135,12 @@ public:
     /// representation except the excluded and promise types. Records the drag in progress.
     /// Always true: a file that can't be found does not stop the drag.
     bool writeRowsWithIndexes(const QList<int> &rows, Pasteboard *pasteboard);
-    /// A drag out ended at `endPoint` (screen coordinates) with the receiver's `operation`.
-    /// With the setting removeAfterDrag on, an operation other than none that ended outside
-    /// the shelf window removes the dragged items (leaving their files). Ends the drag.
-    void draggingSessionEnded(const QPoint &endPoint, Qt::DropAction operation);
+    /// A drag out ended with the receiver's `operation`. With the setting removeAfterDrag on,
+    /// an operation other than none that another program (or another window) performed
+    /// removes the dragged items (leaving their files); a drop the shelf itself took (a
+    /// reorder) removes nothing. Where the pointer is now never counts: it may have moved on
+    /// after the drop. Ends the drag.
+    void draggingSessionEnded(Qt::DropAction operation);
     /// The rows of the drag out in progress; empty when there is none.
     QList<int> draggingIndexes() const { return m_draggingIndexes; }
 
@@ -306,8 +311,6 @@ private:
     /// A drag the shelf can take entered its window / left it without a drop.
     void draggingEnteredShelf();
     void draggingExitedShelf();
-    /// The drag over the shelf is over (left or dropped): runs a hide put off meanwhile.
-    void endDragOverShelf();
     /// Runs an animation from `from` to `to` over `duration` ms that hands each value to
     /// `apply`, then `completion`; for 0 ms, applies `to` and completes at once. The
     /// animation is kept in `slot`; one running there is stopped first, without its
@@ -342,6 +345,8 @@ private:
     /// The scroll view's frame when the overlay was shown; null once the list's layout is
     /// back to normal.
     QRect m_originalTableFrame;
+    /// The frame the shelf was last given (where a running move ends).
+    QRect m_placedFrame;
     bool m_isDragging = false;
     QPoint m_dragStartPoint;
     /// The pointer at the last event of the global monitor (or the last new drag).
@@ -369,8 +374,9 @@ private:
     /// say where those rows are now if the list changed during the drag.
     QList<int> m_draggingIndexes;
     QList<QPointer<PasteboardItem>> m_draggingItems;
-    /// A drag the shelf can take is over its window: a drop may still come (even after the
-    /// button release another program reports), so hides wait until it is over.
-    bool m_dragOverShelf = false;
-    bool m_hideDeferred = false;
+    /// The shelf's own drop target took the drag out in progress (a reorder).
+    bool m_dragTakenByShelf = false;
+    /// Hides wait while a drag the shelf can take is over its window: a drop may still come
+    /// (even after the button release another program reports).
+    HBDropHideGate *m_hideGate;
 };

@@ -4,7 +4,6 @@
 #include "HBMimePasteboard.h"
 #include "HBTableRowView.h"
 
-#include <QCursor>
 #include <QDrag>
 #include <QIcon>
 #include <QImage>
@@ -145,7 +144,7 @@ void HBDraggingTableView::startDrag(Qt::DropActions supportedActions)
     releaseKeyboard();
     m_pressedIndex = QPersistentModelIndex();
     if (m_dragEndHandler)
-        m_dragEndHandler(QCursor::pos(), operation);
+        m_dragEndHandler(operation);
 }
 
 int HBDraggingTableView::dropRowAt(const QPoint &point) const

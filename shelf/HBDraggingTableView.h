@@ -16,7 +16,7 @@ class Pasteboard;
 ///
 /// As a drag source it drags the selected rows, or the pressed row alone when that is not
 /// selected: the row writer fills a pasteboard for them, the drag offers the source
-/// operation mask, and the end handler learns where and how the drag ended. Drops are
+/// operation mask, and the end handler learns how the drag ended. Drops are
 /// taken by the shelf window, not by the list.
 class HBDraggingTableView : public QListView
 {
@@ -44,9 +44,9 @@ public:
 
     /// Writes the dragged rows (ascending) to a drag's pasteboard; false: no drag.
     using RowWriter = std::function<bool(const QList<int> &rows, Pasteboard *pasteboard)>;
-    /// A drag out ended with the pointer at `endPoint` (screen coordinates) and the
-    /// operation the receiver performed (Qt::IgnoreAction when none).
-    using DragEndHandler = std::function<void(const QPoint &endPoint, Qt::DropAction operation)>;
+    /// A drag out ended with the operation the receiver performed (Qt::IgnoreAction when
+    /// none).
+    using DragEndHandler = std::function<void(Qt::DropAction operation)>;
     void setRowWriter(RowWriter writer) { m_rowWriter = std::move(writer); }
     void setDragEndHandler(DragEndHandler handler) { m_dragEndHandler = std::move(handler); }
     /// What a drag out of the list may do in the receiving program.

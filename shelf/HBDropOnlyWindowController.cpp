@@ -36,14 +36,11 @@ QString HBDropOnlyWindowController::windowTitleText()
 HBDropOnlyWindowController::HBDropOnlyWindowController(QObject *parent)
     : NVWindowController(parent)
     , m_arrow(new HBArrowAnimator(this))
+    , m_hideGate(new HBDropHideGate([this] { fadeOut(); }, this))
 {
     m_arrowStartTimer.setSingleShot(true);
     m_arrowStartTimer.setInterval(arrowStartDelay);
     connect(&m_arrowStartTimer, &QTimer::timeout, this, &HBDropOnlyWindowController::animateArrow);
-    m_dropGraceTimer.setSingleShot(true);
-    m_dropGraceTimer.setInterval(dropGracePeriod);
-    // A source that vanished mid-drag sends neither its drop nor its leave.
-    connect(&m_dropGraceTimer, &QTimer::timeout, this, &HBDropOnlyWindowController::fadeOut);
 }
 
 HBDropOnlyWindowController::~HBDropOnlyWindowController()
@@ -76,15 +73,9 @@ void HBDropOnlyWindowController::nv_viewDidLoad()
     m_tableView->registerForDraggedTypes(supportedTypes());
     m_tableView->setValidator([this](const HBDraggingInfo &info) { return validateDrop(info); });
     m_tableView->setAcceptor([this](const HBDraggingInfo &info) { return acceptDrop(info); });
-    // Queued: the drag ends inside the toolkit's drop handling, which still uses the
-    // window's native window after the handler returns; closing it there destroys that.
-    connect(
-        m_tableView, &HBDropTargetView::dragEnded, this,
-        [this] {
-            if (m_hidePending)
-                fadeOut();
-        },
-        Qt::QueuedConnection);
+    // The gate runs a hide that waited one turn after the drag ended.
+    connect(m_tableView, &HBDropTargetView::dragStarted, m_hideGate, &HBDropHideGate::dropStarted);
+    connect(m_tableView, &HBDropTargetView::dragEnded, m_hideGate, &HBDropHideGate::dropEnded);
 
     updateArtwork();
     defaults().observe(
@@ -110,9 +101,8 @@ void HBDropOnlyWindowController::showWindow()
 {
     if (!window() || !m_panel)
         return;
-    m_hidePending = false;
+    m_hideGate->cancelHide();
     m_fadingOut = false;
-    m_dropGraceTimer.stop();
     m_arrowStartTimer.start();
     const bool wasVisible = m_panel->isVisible();
     if (!wasVisible)
@@ -131,11 +121,8 @@ void HBDropOnlyWindowController::showWindow()
 void HBDropOnlyWindowController::hideWindow()
 {
     resetArrow();
-    if (isTakingDrop()) {
-        m_hidePending = true;
-        m_dropGraceTimer.start();
+    if (m_hideGate->holdHide())
         return;
-    }
     fadeOut();
 }
 
@@ -146,9 +133,8 @@ bool HBDropOnlyWindowController::isTakingDrop() const
 
 void HBDropOnlyWindowController::fadeOut()
 {
-    m_hidePending = false;
+    m_hideGate->cancelHide();
     m_fadingOut = true;
-    m_dropGraceTimer.stop();
     if (!m_panel)
         return;
     HBAnimationRunner::run(

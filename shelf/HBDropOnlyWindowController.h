@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "HBDropHideGate.h"
 #include "NVWindowController.h"
 
 #include <QPointer>
@@ -34,7 +35,7 @@ public:
     /// Delay between the window showing and its arrow starting to move, in milliseconds.
     static constexpr int arrowStartDelay = 500;
     /// How long a hide waits at most for a drag that is over the window to drop or leave.
-    static constexpr int dropGracePeriod = 3000;
+    static constexpr int dropGracePeriod = HBDropHideGate::gracePeriod;
 
     explicit HBDropOnlyWindowController(QObject *parent = nullptr);
     ~HBDropOnlyWindowController() override;
@@ -55,7 +56,7 @@ public:
     /// dropGracePeriod): a drop can reach the window after the button release that hides it.
     void hideWindow();
     /// Whether a hide is waiting for a drag over the window to end.
-    bool isHidePending() const { return m_hidePending; }
+    bool isHidePending() const { return m_hideGate->isHidePending(); }
     /// Whether a drag that was let in is over the window.
     bool isTakingDrop() const;
 
@@ -98,8 +99,7 @@ private:
     HBNoInteractionImageView *m_arrowImageView = nullptr;
     HBArrowAnimator *m_arrow;
     QTimer m_arrowStartTimer;
-    QTimer m_dropGraceTimer;
+    HBDropHideGate *m_hideGate;
     QPointer<QVariantAnimation> m_alphaAnimation;
-    bool m_hidePending = false;
     bool m_fadingOut = false;
 };

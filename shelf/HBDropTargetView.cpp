@@ -44,6 +44,8 @@ void HBDropTargetView::dragEnterEvent(QDragEnterEvent *event)
         return;
     }
     m_dragInside = validate(event);
+    if (m_dragInside)
+        Q_EMIT dragStarted();
 }
 
 void HBDropTargetView::dragMoveEvent(QDragMoveEvent *event)

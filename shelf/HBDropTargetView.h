@@ -36,6 +36,8 @@ public:
     bool isDragInside() const { return m_dragInside; }
 
 Q_SIGNALS:
+    /// A drag was let in: a drop may come.
+    void dragStarted();
     /// The drag that was over the view has gone: dropped (taken or not) or left.
     void dragEnded();
 

@@ -661,7 +661,8 @@ TEST_F(HBFileManagerTest, LinkTargetsAreDownloaded)
         EXPECT_EQ(TestSupport::readFile(path), c.content);
         EXPECT_EQ(modeOf(path), 0600);
         EXPECT_EQ(item->mainType()->type(), T::NSFilenamesPboardType);
-        EXPECT_EQ(PropertyList::stringArray(item->dataForType(T::NSURLPboardType)), QStringList{path});
+        EXPECT_EQ(PropertyList::stringArray(item->dataForType(T::NSURLPboardType)), QStringList{c.link})
+            << "the link keeps its address";
     }
     EXPECT_TRUE(TestSupport::waitUntil([] { return !HBFileManager::sharedManager().downloadRequest(); }));
 

@@ -4,6 +4,7 @@
 #include "ShelfTestSupport.h"
 
 #include "HBDraggingInfo.h"
+#include "HBDropHideGate.h"
 #include "HBDropOnlyWindowController.h"
 #include "HBDropTargetView.h"
 #include "HBFakeInputMonitor.h"
@@ -363,6 +364,23 @@ TEST_F(DropWindowTest, DropArrivingAfterTheHideStillLands)
     EXPECT_EQ(shelf().itemsArray().size(), 1);
     // Then the window goes, and its controller with it.
     ASSERT_TRUE(TestSupport::waitUntil([&] { return controller.isNull(); }));
+    EXPECT_EQ(shelf().dropWindowController(), nullptr);
+}
+
+TEST_F(DropWindowTest, HideGivesUpWaitingWhenTheSourceVanishes)
+{
+    // A source that dies mid-drag sends neither drop nor leave: the window still goes, once
+    // the grace period the shelf also keeps is over.
+    defaults().setDisableAnimations(true);
+    HBDropOnlyWindowController &window = shownDropWindow();
+    const QPointer<HBDropOnlyWindowController> controller = &window;
+    const auto mime = fileDrag({TestSupport::home() + u"/never.txt"});
+    ASSERT_TRUE(enter(window.tableView(), *mime));
+
+    shelf().hideDropOnlyWindow();
+    EXPECT_TRUE(window.isHidePending());
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return controller.isNull(); }, std::chrono::milliseconds(HBDropHideGate::gracePeriod + 2000)));
     EXPECT_EQ(shelf().dropWindowController(), nullptr);
 }
 

@@ -177,6 +177,32 @@ TEST_F(ShelfTest, PositionChangeAnimatesAlongOneSideAndJumpsAcross)
     EXPECT_EQ(controller.panel()->y(), bottomY);
 }
 
+TEST_F(ShelfTest, ShelfFoundAwayFromItsPlaceGoesThereWithoutSliding)
+{
+    defaults().setDisableAnimations(false);
+    defaults().setWindowPosition(1);
+    const QList<PasteboardItem *> items = addItems(3);
+    HBDockWindowController &controller = shelf();
+    ASSERT_TRUE(controller.isWindowVisible());
+    const QRect place = controller.panel()->geometry();
+    EXPECT_EQ(place.height(), expectedHeight(3)) << "the first show is in place at once";
+
+    // The new window was put elsewhere (a window manager's own placement) before the first
+    // reload at launch, an icon that finished loading, re-lays it out.
+    controller.panel()->move(place.topLeft() - QPoint(0, 200));
+    items.at(0)->setIconIsPending(true);
+    HBNotificationCenter::defaultCenter()->post(HBNotifications::IconChanged, items.at(0));
+    EXPECT_EQ(controller.panel()->geometry(), place);
+
+    // From its place, a change still slides.
+    addItems(1);
+    controller.fullReload();
+    EXPECT_EQ(controller.panel()->geometry(), place);
+    const int y
+        = int(std::lround(screenArea().top() + 0.5 * screenArea().height() - 0.5 * expectedHeight(4)));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return controller.panel()->y() == y; }));
+}
+
 TEST_F(ShelfTest, ButtonsAndCornersFollowTheSide)
 {
     defaults().setDisableAnimations(true);
@@ -430,7 +456,7 @@ TEST_F(ShelfTest, ReloadsKeepTheSelectionAndAnnounceRowsPrecisely)
     const QList<PasteboardItem *> items = addItems(3);
     HBDockWindowController &controller = shelf();
     QAbstractItemModelTester tester(
-        controller.itemsModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        controller.itemsModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     int resets = 0;
     QObject::connect(controller.itemsModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
 

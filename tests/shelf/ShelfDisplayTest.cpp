@@ -128,6 +128,52 @@ TEST_F(ShelfTest, EveryPositionHasItsRealGeometry)
     }
 }
 
+/// Every frame the shelf window takes, as its Move and Resize events report them, once it
+/// is shown.
+class ShelfFrameRecorder : public QObject
+{
+public:
+    QList<QRect> frames;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->isWindow() && widget->windowTitle() == HBDockWindowController::windowTitleText()
+            && widget->isVisible()
+            && (event->type() == QEvent::Move || event->type() == QEvent::Resize
+                || event->type() == QEvent::Show)) {
+            if (frames.isEmpty() || frames.last() != widget->geometry())
+                frames.append(widget->geometry());
+        }
+        return false;
+    }
+};
+
+TEST_F(ShelfTest, FirstShowPlacesTheShelfWithoutAMove)
+{
+    defaults().setDisableAnimations(false);
+    defaults().setWindowPosition(1);
+    addItems(4);
+    const QRect area = screenArea();
+    ShelfFrameRecorder recorder;
+    qApp->installEventFilter(&recorder);
+    HBDockWindowController &controller = shelf();
+    const int h = expectedHeight(4);
+    const QRect expected(area.left(), int(std::lround(area.top() + 0.5 * area.height() - 0.5 * h)),
+        controller.panel()->width(), h);
+    const WId id = controller.panel()->winId();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return xMapped(id); }));
+    // A move would show within the animation's time; none may come.
+    EXPECT_FALSE(TestSupport::waitUntil([&] { return recorder.frames.size() > 1; },
+        std::chrono::milliseconds(3 * HBDockWindowController::animationDuration)));
+    qApp->removeEventFilter(&recorder);
+    ASSERT_FALSE(recorder.frames.isEmpty());
+    for (const QRect &frame : std::as_const(recorder.frames))
+        EXPECT_EQ(frame, expected);
+    EXPECT_EQ(TestSupport::xGeometry(id), expected);
+}
+
 TEST_F(ShelfTest, TenThousandItemsAreClampedAndScroll)
 {
     defaults().setDisableAnimations(true);

@@ -20,6 +20,7 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -398,6 +399,36 @@ TEST_F(ShelfDrag, RowsDraggedWithinTheShelfAreReorderedWithAnInsertionLine)
     EXPECT_EQ(stored, controller.itemsArray());
     for (int i = 0; i < stored.size(); ++i)
         EXPECT_EQ(stored[i]->order(), i);
+}
+
+TEST_F(ShelfDrag, ReorderEndingAsThePointerMovesOnRemovesNothing)
+{
+    defaults().setRemoveAfterDrag(true);
+    int order = 0;
+    for (const char *title : {"A", "B", "C", "D", "E"})
+        addItem({QString::fromLatin1(title) + QStringLiteral(".txt"), QString(T::NSStringPboardType), title,
+                    {}, {}, {}},
+            order++);
+    HBDockWindowController &controller = shownShelf();
+    const QRect rowE = controller.tableView()->visualRect(controller.itemsModel()->index(4));
+    const QPoint target
+        = controller.tableView()->viewport()->mapToGlobal(rowE.topLeft() + QPoint(rowE.width() / 2, 6));
+
+    // B goes before E, and while the drop is taken the pointer already moves on past the
+    // shelf's inner edge (warped there from inside the drop, so that it is outside whenever
+    // the drag's end looks).
+    const QRect frame = controller.panel()->frameGeometry();
+    const bool onRight = frame.center().x() > screenArea().center().x();
+    const QPoint beyond(onRight ? frame.left() - 200 : frame.right() + 200, target.y());
+    QObject::connect(controller.itemsModel(), &QAbstractItemModel::rowsMoved, controller.itemsModel(),
+        [beyond] { QCursor::setPos(beyond); });
+    const QStringList gesture = TestSupport::dragGesture(rowCenter(1), target);
+    ASSERT_TRUE(TestSupport::playXdotool(gesture));
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        return titles(controller.itemsArray()) == QStringList{"A.txt", "C.txt", "D.txt", "B.txt", "E.txt"};
+    })) << qPrintable(titles(controller.itemsArray()).join(u','));
+    EXPECT_EQ(HBObjectStore::shared()->defaultContext()->fetchItems(), controller.itemsArray());
+    EXPECT_TRUE(controller.draggingIndexes().isEmpty()) << "the drag is over";
 }
 
 } // namespace

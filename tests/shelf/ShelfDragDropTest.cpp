@@ -6,6 +6,8 @@
 
 #include "HBDraggingInfo.h"
 #include "HBDraggingTableView.h"
+#include "HBDropHideGate.h"
+#include "HBFileManager.h"
 #include "HBMimePasteboard.h"
 #include "HBMimeTypes.h"
 #include "HBObjectContext.h"
@@ -15,6 +17,7 @@
 #include "HBUserDefaults.h"
 #include "HBWindowBackgroundView.h"
 #include "MemoryPasteboard.h"
+#include "PasteboardFile.h"
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
 #include "PasteboardTypes.h"
@@ -22,6 +25,7 @@
 #include "TestSupport.h"
 
 #include <QAbstractItemModelTester>
+#include <QCursor>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -196,6 +200,87 @@ TEST_F(ShelfDragDrop, UserFilesGoOutWhereTheirBookmarkFindsThem)
     EXPECT_EQ(shelf().draggingIndexes(), (QList<int>{0, 1}));
 }
 
+// ---- Web links ----
+
+/// The first URL of an "URL\ntitle" list (_NETSCAPE_URL in UTF-8, text/x-moz-url in UTF-16).
+QString firstLink(const QMimeData &mime, const QString &format)
+{
+    const QByteArray bytes = mime.data(format);
+    const QString text = format == u"text/x-moz-url"
+        ? QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2)
+        : QString::fromUtf8(bytes);
+    return text.section(u'\n', 0, 0);
+}
+
+TEST_F(ShelfDragDrop, WebLinkWithItsFileGoesOutAsItsAddressWithTheFileInTheUriList)
+{
+    const QString address = QStringLiteral("https://example.org/page?q=1");
+    const QByteArray withTitles = PropertyList::toXml(
+        QVariantList{QVariantList{address}, QVariantList{QStringLiteral("Example page")}});
+    const QString moz = address + QStringLiteral("\nExample page");
+    const QByteArray mozBytes(reinterpret_cast<const char *>(moz.utf16()), moz.size() * 2);
+
+    // A link dropped now, as a browser offers it: its text is written as its file.
+    defaults().setCombineIntoStacks(false);
+    PasteboardItem *fresh
+        = addItem({QStringLiteral("Example page"), QString(T::WebURLsWithTitlesPboardType), withTitles, {},
+                      {{T::WebURLsWithTitlesPboardType, withTitles},
+                          {T::NSURLPboardType, PropertyList::xmlStringArray({address})},
+                          {T::NSStringPboardType, address.toUtf8()}},
+                      {}},
+            0);
+    bool written = false;
+    HBFileManager::sharedManager().makeFileForItemIfNeeded(fresh, nullptr, [&written] { written = true; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return written; }));
+    ASSERT_EQ(fresh->files().size(), 1);
+    const QString freshFile = fresh->files().first()->path();
+    EXPECT_EQ(PropertyList::stringArray(fresh->dataForType(T::NSURLPboardType)), QStringList{address})
+        << "the stored link list keeps the address";
+
+    // Links stored with their link list already turned into the file's path.
+    const QString webloc = TestSupport::home() + QStringLiteral("/Kelvora Files/9/Example page.webloc");
+    ASSERT_TRUE(TestSupport::writeFile(webloc, "<plist/>"));
+    const QByteArray pathAsLink = PropertyList::xmlStringArray({webloc});
+    addItem({QStringLiteral("stored with titles"), QString(T::NSFilenamesPboardType), {}, {webloc},
+                {{T::WebURLsWithTitlesPboardType, withTitles}, {T::NSURLPboardType, pathAsLink},
+                    {T::NSFilenamesPboardType, pathAsLink}},
+                {{webloc, true}}},
+        1);
+    addItem({QStringLiteral("stored with a moz-url"), QString(T::NSFilenamesPboardType), {}, {webloc},
+                {{QStringLiteral("text/x-moz-url"), mozBytes}, {T::NSURLPboardType, pathAsLink},
+                    {T::NSFilenamesPboardType, pathAsLink}},
+                {{webloc, true}}},
+        2);
+    // A file whose link list names the file itself: no web address to keep.
+    const QString own = userFile(QStringLiteral("notes.txt"));
+    ItemRecipe file = fileItem(own);
+    file.types.append({T::NSURLPboardType, PropertyList::xmlStringArray({own})});
+    addItem(file, 3);
+
+    const struct
+    {
+        const char *name;
+        int row;
+        QString file;
+        QString link;
+        QString text;
+    } cases[] = {
+        {"file written now", 0, freshFile, address, address},
+        {"stored, address in the link titles", 1, webloc, address, address},
+        {"stored, address in a moz-url row", 2, webloc, address, address},
+        {"a file named by its link list", 3, own, QUrl::fromLocalFile(own).toString(), own},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<QMimeData> mime = dragOut({c.row})->mimeData(false);
+        EXPECT_EQ(uriListPaths(*mime), QStringList{c.file});
+        EXPECT_EQ(firstLink(*mime, QStringLiteral("_NETSCAPE_URL")), c.link);
+        EXPECT_EQ(firstLink(*mime, QStringLiteral("text/x-moz-url")), c.link);
+        EXPECT_EQ(mime->text(), c.text);
+        shelf().draggingSessionEnded(Qt::IgnoreAction);
+    }
+}
+
 // ---- Reordering ----
 
 struct ReorderCase
@@ -229,7 +314,8 @@ TEST_F(ShelfDragDrop, LocalDropReordersAndNumbersEveryItem)
             addItem(
                 {QString::fromLatin1(title), QString(T::NSStringPboardType), title, {}, {}, {}}, 3 * order++);
         HBDockWindowController &controller = shelf();
-        QAbstractItemModelTester tester(controller.itemsModel());
+        QAbstractItemModelTester tester(
+            controller.itemsModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         QSignalSpy moves(controller.itemsModel(), &QAbstractItemModel::rowsMoved);
         QSignalSpy resets(controller.itemsModel(), &QAbstractItemModel::modelReset);
 
@@ -240,7 +326,7 @@ TEST_F(ShelfDragDrop, LocalDropReordersAndNumbersEveryItem)
         EXPECT_EQ(controller.tableView()->dropIndicatorRow(), c.dropRow) << "the insertion line";
         ASSERT_TRUE(controller.acceptDrop(&info, c.dropRow));
         EXPECT_EQ(controller.tableView()->dropIndicatorRow(), -1);
-        controller.draggingSessionEnded(controller.panel()->frameGeometry().center(), Qt::MoveAction);
+        controller.draggingSessionEnded(Qt::MoveAction);
 
         const QList<PasteboardItem *> items = controller.itemsArray();
         EXPECT_EQ(titles(items).join(QString()), QString::fromLatin1(c.result));
@@ -263,7 +349,7 @@ TEST_F(ShelfDragDrop, ReorderedListSurvivesARestart)
     QObject source;
     const HBDraggingInfo info(pasteboard.get(), &source);
     ASSERT_TRUE(shelf().acceptLocalDrop(&info, 4));
-    shelf().draggingSessionEnded(shelf().panel()->frameGeometry().center(), Qt::MoveAction);
+    shelf().draggingSessionEnded(Qt::MoveAction);
 
     m_controller.reset();
     HBObjectStore::shared()->close();
@@ -308,17 +394,20 @@ struct EndCase
     const char *name;
     bool removeAfterDrag;
     Qt::DropAction operation;
-    bool overShelf;
+    /// The shelf's own drop target took the drop (a reorder).
+    bool takenByShelf;
     bool removed;
 };
 
-TEST_F(ShelfDragDrop, DragEndingElsewhereRemovesTheItemsOnlyWhenAskedAndKeepsTheirFiles)
+TEST_F(ShelfDragDrop, DragTakenElsewhereRemovesTheItemsOnlyWhenAskedAndKeepsTheirFiles)
 {
+    // Where the pointer is when the drag ends says nothing: it is over the shelf when
+    // another program took the drop and already outside after a reorder.
     const EndCase cases[] = {
         {"copied to another program", true, Qt::CopyAction, false, true},
         {"moved to another program", true, Qt::MoveAction, false, true},
         {"cancelled", true, Qt::IgnoreAction, false, false},
-        {"ended over the shelf", true, Qt::CopyAction, true, false},
+        {"reordered, pointer moved on", true, Qt::MoveAction, true, false},
         {"setting off", false, Qt::CopyAction, false, false},
     };
     for (const EndCase &c : cases) {
@@ -337,9 +426,14 @@ TEST_F(ShelfDragDrop, DragEndingElsewhereRemovesTheItemsOnlyWhenAskedAndKeepsThe
         HBDockWindowController &controller = shelf();
         ASSERT_TRUE(controller.isWindowVisible());
 
-        dragOut({0, 1});
-        const QPoint end = c.overShelf ? controller.panel()->frameGeometry().center() : outsideShelf();
-        controller.draggingSessionEnded(end, c.operation);
+        const auto pasteboard = dragOut({0, 1});
+        if (c.takenByShelf) {
+            QObject source;
+            const HBDraggingInfo info(pasteboard.get(), &source);
+            ASSERT_TRUE(controller.acceptDrop(&info, 0));
+        }
+        QCursor::setPos(c.takenByShelf ? outsideShelf() : controller.panel()->frameGeometry().center());
+        controller.draggingSessionEnded(c.operation);
 
         const QStringList expected
             = c.removed ? QStringList{"keep"} : QStringList{"clip.txt", "own.txt", "keep"};
@@ -358,7 +452,7 @@ TEST_F(ShelfDragDrop, ListChangedDuringTheDragRemovesTheDraggedItem)
     dragOut({1}); // B
     // Meanwhile A goes (a delete from the menu, a reload): B is now row 0.
     shelf().removeItemsAtIndexes({0}, true);
-    shelf().draggingSessionEnded(outsideShelf(), Qt::CopyAction);
+    shelf().draggingSessionEnded(Qt::CopyAction);
     EXPECT_EQ(titles(shelf().itemsArray()), (QStringList{"C", "D", "E"}));
 }
 
@@ -489,6 +583,66 @@ TEST_F(ShelfDragDrop, HideWaitsWhileADragIsOverTheShelf)
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(content, &leave);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !controller.isWindowVisible(); }));
+}
+
+TEST_F(ShelfDragDrop, ForcedHidesWaitForADropInFlight)
+{
+    defaults().setHotKeyEnabled(true);
+    addItem({QStringLiteral("first"), QString(T::NSStringPboardType), "first", {}, {}, {}}, 0);
+    HBDockWindowController &controller = shelf();
+    ASSERT_TRUE(controller.isWindowVisible());
+    controller.handleHotKeyEvent();
+    ASSERT_EQ(controller.windowState(), HBDockWindowController::HiddenByUser);
+    ASSERT_FALSE(controller.isWindowVisible());
+
+    // A detected drag shows the shelf all the same; the drag comes over it.
+    controller.actuallyShowWindow();
+    controller.showOverlayAnimated(false);
+    QWidget *content = controller.contentView();
+    const QPoint at(content->width() / 2, 10);
+    QMimeData text;
+    text.setText(QStringLiteral("late drop"));
+    QDragEnterEvent enter(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(content, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+
+    // The re-evaluation after the button release, and a hot key press, hide by force: both
+    // wait for the drop the source sends later.
+    controller.hideWindowForActiveAppIfNeeded(true);
+    EXPECT_TRUE(controller.isWindowVisible());
+    controller.actuallyHideWindow(true, false);
+    EXPECT_TRUE(controller.isWindowVisible());
+    QDropEvent drop(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(content, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(titles(controller.itemsArray()), (QStringList{"first", "late drop"}));
+    // Then the hide the user asked for happens.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !controller.isWindowVisible(); }));
+    EXPECT_EQ(controller.windowState(), HBDockWindowController::HiddenByUser);
+}
+
+TEST_F(ShelfDragDrop, HideWaitsNoLongerThanTheGracePeriodForASourceThatVanished)
+{
+    HBDockWindowController &controller = shelf();
+    controller.actuallyShowWindow(); // as drag detection shows an empty shelf
+    QWidget *content = controller.contentView();
+    QMimeData text;
+    text.setText(QStringLiteral("never dropped"));
+    QDragEnterEvent enter(
+        QPoint(content->width() / 2, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(content, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+
+    // The source dies: neither drop nor leave comes.
+    controller.hideWindowForActiveAppIfNeeded(true);
+    EXPECT_TRUE(controller.isWindowVisible());
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !controller.isWindowVisible(); },
+        std::chrono::milliseconds(HBDropHideGate::gracePeriod + 2000)));
+
+    // The lost drag holds up no later hide.
+    controller.actuallyShowWindow();
+    controller.hideWindowForActiveAppIfNeeded(false);
+    EXPECT_FALSE(controller.isWindowVisible());
 }
 
 } // namespace

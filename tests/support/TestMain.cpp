@@ -2,6 +2,8 @@
 // The main() of every test program: it gives the process a home of its own, so that no
 // test reads or writes a real user's settings, store or caches, and picks the platform:
 // offscreen for headless tests, the X display for the display group.
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -54,6 +56,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
 
+    TestSupport::installFatalMessageHandler();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kelvora"));
     QApplication::setApplicationName(QStringLiteral("Kelvora"));

@@ -8,8 +8,11 @@
 #include <QProcess>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace TestSupport {
 
@@ -21,6 +24,36 @@ QString home()
 bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
 {
     return QTest::qWaitFor(condition, int(timeout.count()));
+}
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+void failOnFatalMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        // A fatal message does not return: the test is marked failed here, with what went
+        // wrong, rather than leaving a bare abort.
+        const QString where = context.file
+            ? QStringLiteral(" (%1:%2)").arg(QString::fromUtf8(context.file)).arg(context.line)
+            : QString();
+        ADD_FAILURE() << "fatal Qt message" << (context.category ? " in " : "")
+                      << (context.category ? context.category : "") << ": " << message.toStdString()
+                      << where.toStdString();
+        std::fflush(stdout);
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+} // namespace
+
+void installFatalMessageHandler()
+{
+    previousHandler = qInstallMessageHandler(failOnFatalMessage);
 }
 
 bool onDisplay()

@@ -55,6 +55,11 @@ QStringList relativeMoves(const QPoint &offset, double stepLength = 30, int mini
 /// Escape first when `escape`, release.
 QStringList dragGesture(const QPoint &from, const QPoint &to, bool escape = false);
 
+/// Makes a fatal Qt message (qFatal, a QAbstractItemModelTester in Fatal mode) a failure
+/// of the running test, reported with its message and the check that gave it, before the
+/// message ends the process as usual. Installed once by the test programs' main().
+void installFatalMessageHandler();
+
 /// Path of a program built by the project (e.g. "kelvora"), from the build's bin/ folder.
 QString builtProgram(const QString &name);
 
