@@ -44,16 +44,20 @@ AppDelegate::AppDelegate(QObject *parent)
     })
 {
     HBDBusService::Handlers handlers;
-    handlers.addFiles = [this](const QStringList &paths) { return openFiles(paths); };
-    handlers.addClipboard = [this] { return addFromPasteboard(QClipboard::Clipboard); };
-    handlers.addSelection = [this] { return addFromPasteboard(QClipboard::Selection); };
+    handlers.addFiles
+        = [this](const QStringList &paths, const HBDBusService::Answer &answer) { openFiles(paths, answer); };
+    handlers.addClipboard
+        = [this](const HBDBusService::Answer &answer) { addFromPasteboard(QClipboard::Clipboard, answer); };
+    handlers.addSelection
+        = [this](const HBDBusService::Answer &answer) { addFromPasteboard(QClipboard::Selection, answer); };
     handlers.toggle = [this] { toggleShelf(); };
 
     // Every item the intake makes gets its files written or recorded by the file manager.
     HBPasteboardHelper::sharedHelper().setFileMaker([](PasteboardItem *item, const Pasteboard *pasteboard) {
         HBFileManager::sharedManager().makeFileForItemIfNeeded(item, pasteboard);
     });
-    // Content refused for its size is the one refusal a beep cannot explain.
+    // Content refused for its size, or for a store another program keeps locked, is a
+    // refusal a beep cannot explain.
     HBPasteboardHelper::sharedHelper().setRefusalHandler(
         [this](const QString &message) { m_presentMessage(QStringLiteral("Kelvora"), message); });
     m_dbusService = std::make_unique<HBDBusService>(std::move(handlers));
@@ -106,48 +110,59 @@ void AppDelegate::setupCoreData()
     m_presentMessage(QStringLiteral("Kelvora"), store->openErrorMessage());
 }
 
-bool AppDelegate::addItemsWithArray(const QStringList &paths)
+bool AppDelegate::addItemsWithArray(const QStringList &paths, const Outcome &outcome)
 {
     PasteboardItem *item = PasteboardItem::pasteboardItemWithFilePaths(paths);
     if (!item) {
         QApplication::beep();
+        if (outcome)
+            outcome(false);
         return false;
     }
-    QString error;
-    if (!item->managedObjectContext()->saveAndWait(&error)) {
-        // Nothing half-done stays behind: the unsaved item leaves the context.
-        qWarning().noquote() << "DEBUG: Could not save the new item:" << error;
-        item->managedObjectContext()->deleteObject(item);
-        QApplication::beep();
-        return false;
-    }
-    HBNotificationCenter::defaultCenter()->post(HBNotifications::DidAddItem, item);
-    HBFileManager::sharedManager().makeFileForItemIfNeeded(item);
-    return true;
+    // Announced once saved; a store locked by another program delays that, and a failed
+    // save has already taken the unsaved item out of the context again.
+    return HBPasteboardHelper::sharedHelper().saveNewItem(item, [outcome](PasteboardItem *saved, bool ok) {
+        if (ok) {
+            HBNotificationCenter::defaultCenter()->post(HBNotifications::DidAddItem, saved);
+            HBFileManager::sharedManager().makeFileForItemIfNeeded(saved);
+        } else {
+            QApplication::beep();
+        }
+        if (outcome)
+            outcome(ok);
+    });
 }
 
-bool AppDelegate::addFromPasteboard(QClipboard::Mode mode)
+bool AppDelegate::addFromPasteboard(QClipboard::Mode mode, const Outcome &outcome)
 {
     // Like the shelf's own drops, but from outside the list: the shelf learns of the item
     // before it is saved, through "HB.didAddItem".
-    const bool added = HBPasteboardHelper::sharedHelper().addFromClipboard(mode, [](PasteboardItem *item) {
-        HBNotificationCenter::defaultCenter()->post(HBNotifications::DidAddItem, item);
-    });
-    if (!added) {
-        // A refused save took the item out again: the list reloads without it.
-        HBNotificationCenter::defaultCenter()->post(HBNotifications::DidAddItem);
-        QApplication::beep();
-    }
-    return added;
+    return HBPasteboardHelper::sharedHelper().addFromClipboard(
+        mode,
+        [](PasteboardItem *item) {
+            HBNotificationCenter::defaultCenter()->post(HBNotifications::DidAddItem, item);
+        },
+        {},
+        [outcome](bool added) {
+            if (!added) {
+                // A refused save took the item out again: the list reloads without it.
+                HBNotificationCenter::defaultCenter()->post(HBNotifications::DidAddItem);
+                QApplication::beep();
+            }
+            if (outcome)
+                outcome(added);
+        });
 }
 
-bool AppDelegate::openFiles(const QStringList &paths)
+bool AppDelegate::openFiles(const QStringList &paths, const Outcome &outcome)
 {
     if (paths.isEmpty()) {
         QApplication::beep();
+        if (outcome)
+            outcome(false);
         return false;
     }
-    return addItemsWithArray(paths);
+    return addItemsWithArray(paths, outcome);
 }
 
 void AppDelegate::toggleShelf()

@@ -31,15 +31,23 @@ public:
     /// The launch sequence; call once, from the event loop's first turn or before it.
     void applicationDidFinishLaunching();
 
+    /// The final answer of an add (see HBPasteboardHelper::Outcome): true once the item is
+    /// saved, false when it was not kept. It may come after the call returned, when the
+    /// store was locked by another program.
+    using Outcome = std::function<void(bool added)>;
+
     /// Files handed over from outside (command line, file manager, a second launch).
-    /// Beeps and adds nothing for an empty list. True when an item was added.
-    bool openFiles(const QStringList &paths);
-    /// Makes one item of the paths, saves it and announces it; beeps when none results.
-    bool addItemsWithArray(const QStringList &paths);
+    /// Beeps and adds nothing for an empty list. False when nothing was added; true when
+    /// the item was added or waits for a locked store (`outcome` says which in the end).
+    bool openFiles(const QStringList &paths, const Outcome &outcome = {});
+    /// Makes one item of the paths, saves it and announces it; beeps when none results or
+    /// its save finally fails.
+    bool addItemsWithArray(const QStringList &paths, const Outcome &outcome = {});
 
     /// Adds the clipboard or the primary selection (the text or files just selected
-    /// anywhere) as an item; false, with a beep, when nothing could be added.
-    bool addFromPasteboard(QClipboard::Mode mode);
+    /// anywhere) as an item; false, with a beep, when nothing could be added. Answers as
+    /// openFiles() does.
+    bool addFromPasteboard(QClipboard::Mode mode, const Outcome &outcome = {});
 
     /// The shelf; created by the launch sequence.
     HBDockWindowController *dockWindowController() const { return m_dockWindowController.get(); }

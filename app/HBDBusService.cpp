@@ -5,6 +5,9 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+#include <memory>
 
 HBDBusService::HBDBusService(Handlers handlers, QObject *parent)
     : QObject(parent)
@@ -41,6 +44,26 @@ bool HBDBusService::answer(bool added, const QString &message)
     return added;
 }
 
+bool HBDBusService::answerLater(const std::function<void(const Answer &)> &handler)
+{
+    if (!handler)
+        return answer(false);
+    if (!calledFromDBus()) {
+        // A direct call gets the answer only when it is known at once.
+        auto added = std::make_shared<bool>(false);
+        handler([added](bool result) { *added = result; });
+        return *added;
+    }
+    setDelayedReply(true);
+    const QDBusMessage call = message();
+    QDBusConnection bus = connection();
+    handler([call, bus](bool added) mutable {
+        bus.send(added ? call.createReply(true)
+                       : call.createErrorReply(QString::fromLatin1(ErrorName), couldNotAddText()));
+    });
+    return false; // not sent: the reply goes out above
+}
+
 bool HBDBusService::AddFiles(const QStringList &paths)
 {
     // The caller's working directory and host are unknown here: only what names the same
@@ -48,17 +71,20 @@ bool HBDBusService::AddFiles(const QStringList &paths)
     const HBLocalPaths::Sorted sorted = HBLocalPaths::sort(paths);
     if (!sorted.refused.isEmpty())
         return answer(false, couldNotAddText(sorted.refused));
-    return answer(m_handlers.addFiles && m_handlers.addFiles(sorted.accepted));
+    if (!m_handlers.addFiles)
+        return answer(false);
+    return answerLater(
+        [this, accepted = sorted.accepted](const Answer &reply) { m_handlers.addFiles(accepted, reply); });
 }
 
 bool HBDBusService::AddClipboard()
 {
-    return answer(m_handlers.addClipboard && m_handlers.addClipboard());
+    return answerLater(m_handlers.addClipboard);
 }
 
 bool HBDBusService::AddSelection()
 {
-    return answer(m_handlers.addSelection && m_handlers.addSelection());
+    return answerLater(m_handlers.addSelection);
 }
 
 void HBDBusService::Toggle()

@@ -24,11 +24,15 @@ public:
     /// The same text naming the entries that were refused, each in quotes.
     static QString couldNotAddText(const QStringList &refused);
 
+    /// Gives an addition's final answer; call it exactly once, now or later (a store
+    /// locked by another program delays it). The bus caller waits for it.
+    using Answer = std::function<void(bool added)>;
+
     struct Handlers
     {
-        std::function<bool(const QStringList &paths)> addFiles;
-        std::function<bool()> addClipboard;
-        std::function<bool()> addSelection;
+        std::function<void(const QStringList &paths, const Answer &answer)> addFiles;
+        std::function<void(const Answer &answer)> addClipboard;
+        std::function<void(const Answer &answer)> addSelection;
         std::function<void()> toggle;
     };
 
@@ -39,6 +43,8 @@ public:
     bool registerOnSessionBus();
 
 public Q_SLOTS:
+    /// The additions reply once the item is saved or finally refused; the bus is served
+    /// meanwhile, so a Toggle is never held up by an addition that waits for the store.
     /// Adds absolute paths of existing local files and folders (a "file:///…" URI counts as
     /// its path) as one item. All or nothing: when any entry is refused, nothing is added
     /// and the error names the refused entries, so the caller can mend the list and call
@@ -50,6 +56,8 @@ public Q_SLOTS:
 
 private:
     bool answer(bool added, const QString &message = couldNotAddText());
+    /// Runs an addition's handler and replies with its answer, when it comes.
+    bool answerLater(const std::function<void(const Answer &)> &handler);
 
     Handlers m_handlers;
 };

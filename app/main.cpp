@@ -155,12 +155,17 @@ int main(int argc, char **argv)
         app.installEventFilter(&probe);
 
     delegate.applicationDidFinishLaunching();
+    // The answer may come later, when another program holds the store locked.
+    const auto reportRefusal = [](bool added) {
+        if (!added)
+            printError(HBDBusService::couldNotAddText());
+    };
     if (!paths.isEmpty())
-        delegate.openFiles(paths);
-    if (parser.isSet(clipboardOption) && !delegate.addFromPasteboard(QClipboard::Clipboard))
-        printError(HBDBusService::couldNotAddText());
-    if (parser.isSet(selectionOption) && !delegate.addFromPasteboard(QClipboard::Selection))
-        printError(HBDBusService::couldNotAddText());
+        delegate.openFiles(paths, reportRefusal);
+    if (parser.isSet(clipboardOption))
+        delegate.addFromPasteboard(QClipboard::Clipboard, reportRefusal);
+    if (parser.isSet(selectionOption))
+        delegate.addFromPasteboard(QClipboard::Selection, reportRefusal);
     if (parser.isSet(toggleOption))
         delegate.toggleShelf();
     const int status = QApplication::exec();

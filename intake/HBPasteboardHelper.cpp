@@ -4,6 +4,8 @@
 #include "HBDraggingInfo.h"
 #include "HBMimePasteboard.h"
 #include "HBMimeTypes.h"
+#include "HBNotificationCenter.h"
+#include "HBNotifications.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "HBUserDefaults.h"
@@ -14,9 +16,12 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QLocale>
+#include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -37,6 +42,28 @@ HBObjectContext *defaultContext()
 {
     return HBObjectStore::shared()->defaultContext();
 }
+
+/// Runs an outcome once every part of an add has answered: true when all were saved.
+class OutcomeTally
+{
+public:
+    explicit OutcomeTally(HBPasteboardHelper::Outcome outcome)
+        : m_outcome(std::move(outcome))
+    { }
+    /// One more part that will answer.
+    void expect() { ++m_open; }
+    void answer(bool added)
+    {
+        m_added = m_added && added;
+        if (--m_open == 0 && m_outcome)
+            std::exchange(m_outcome, {})(m_added);
+    }
+
+private:
+    HBPasteboardHelper::Outcome m_outcome;
+    int m_open = 1; // the call itself, answered when it returns
+    bool m_added = true;
+};
 
 } // namespace
 
@@ -154,11 +181,14 @@ std::optional<QStringList> HBPasteboardHelper::nv_fileStrings(const Pasteboard &
 }
 
 bool HBPasteboardHelper::acceptDrop(const Pasteboard *pasteboard, const HBDraggingInfo *info,
-    const ItemCallback &preSave, const ItemCallback &postSave)
+    const ItemCallback &preSave, const ItemCallback &postSave, const Outcome &outcome)
 {
     auto [source, mainType] = chooseMainType(pasteboard);
-    if (!source)
+    if (!source) {
+        if (outcome)
+            outcome(false);
         return false;
+    }
 
     // A picture dragged from a web page comes with its address: keep the link, which
     // names the picture and can fetch it again, rather than the pixels alone.
@@ -171,7 +201,7 @@ bool HBPasteboardHelper::acceptDrop(const Pasteboard *pasteboard, const HBDraggi
     }
 
     if (mainType == T::NSFilesPromisePboardType)
-        return handlePromisedFilesWithInfo(info, preSave, postSave);
+        return handlePromisedFilesWithInfo(info, preSave, postSave, outcome);
 
     if (mainType == T::NSFilenamesPboardType && !HBUserDefaults::standardUserDefaults().combineIntoStacks()) {
         QStringList paths;
@@ -179,12 +209,10 @@ bool HBPasteboardHelper::acceptDrop(const Pasteboard *pasteboard, const HBDraggi
             if (entry.typeId() == QMetaType::QString)
                 paths.append(entry.toString());
         }
-        if (paths.isEmpty())
-            return false;
-        return addItemsWithFilePaths(paths, preSave, postSave);
+        return addItemsWithFilePaths(paths, preSave, postSave, outcome);
     }
 
-    return addSingleItem(source, mainType, preSave, postSave);
+    return addSingleItem(source, mainType, preSave, postSave, outcome);
 }
 
 bool HBPasteboardHelper::refuseTooLarge(qint64 size) const
@@ -202,13 +230,18 @@ bool HBPasteboardHelper::refuseTooLarge(qint64 size) const
 }
 
 bool HBPasteboardHelper::addSingleItem(const Pasteboard *pasteboard, const QString &mainType,
-    const ItemCallback &preSave, const ItemCallback &postSave)
+    const ItemCallback &preSave, const ItemCallback &postSave, const Outcome &outcome)
 {
+    const auto refuse = [&outcome](bool answer) {
+        if (outcome)
+            outcome(answer);
+        return answer;
+    };
     const QByteArray mainData = pasteboard->dataForType(mainType);
     if (mainData.isEmpty())
-        return false;
+        return refuse(false);
     if (mainData.size() > m_maximumIntakeSize)
-        return refuseTooLarge(mainData.size());
+        return refuse(refuseTooLarge(mainData.size()));
 
     // Everything is read and counted before anything is created, so that a refusal leaves
     // nothing behind. Each format is read once and, when it duplicates a large one already
@@ -237,7 +270,7 @@ bool HBPasteboardHelper::addSingleItem(const Pasteboard *pasteboard, const QStri
         }
         total += data.size();
         if (total > m_maximumIntakeSize)
-            return refuseTooLarge(total);
+            return refuse(refuseTooLarge(total));
         kept.append({type, std::move(data)});
     }
 
@@ -261,25 +294,36 @@ bool HBPasteboardHelper::addSingleItem(const Pasteboard *pasteboard, const QStri
     kept.clear();
 
     item->updateTitleWithType(mainType, mainData, pasteboard);
-    return finishItem(item, pasteboard, preSave, postSave);
+    return finishItem(item, pasteboard, preSave, postSave, outcome);
 }
 
-bool HBPasteboardHelper::addItemsWithFilePaths(
-    const QStringList &paths, const ItemCallback &preSave, const ItemCallback &postSave)
+bool HBPasteboardHelper::addItemsWithFilePaths(const QStringList &paths, const ItemCallback &preSave,
+    const ItemCallback &postSave, const Outcome &outcome)
 {
+    if (paths.isEmpty()) {
+        if (outcome)
+            outcome(false);
+        return false;
+    }
+    auto tally = std::make_shared<OutcomeTally>(outcome);
+    bool added = true;
     for (const QString &path : paths) {
         PasteboardItem *item = PasteboardItem::pasteboardItemWithFilePaths({path});
         if (!item)
             continue;
+        tally->expect();
         // A store that refuses one save refuses the next as well: stop and say so.
-        if (!finishItem(item, nullptr, preSave, postSave))
-            return false;
+        if (!finishItem(item, nullptr, preSave, postSave, [tally](bool saved) { tally->answer(saved); })) {
+            added = false;
+            break;
+        }
     }
-    return true;
+    tally->answer(added);
+    return added;
 }
 
 bool HBPasteboardHelper::finishItem(PasteboardItem *item, const Pasteboard *pasteboard,
-    const ItemCallback &preSave, const ItemCallback &postSave)
+    const ItemCallback &preSave, const ItemCallback &postSave, const Outcome &outcome)
 {
     HBObjectContext *context = item->managedObjectContext();
     item->setDate(QDateTime::currentDateTimeUtc());
@@ -287,38 +331,135 @@ bool HBPasteboardHelper::finishItem(PasteboardItem *item, const Pasteboard *past
     item->setOrder(context->countItems());
     if (preSave)
         preSave(item);
-    QString error;
-    if (!context->saveAndWait(&error)) {
-        // Nothing half-done stays behind: the unsaved item (with its representations)
-        // leaves the context, so that the next save does not carry it and fail again. Who
-        // showed it in preSave holds it weakly and sees it go.
-        qWarning().noquote() << "DEBUG: could not save the new item:" << error;
-        context->deleteObject(item);
-        return false;
-    }
-    if (m_fileMaker)
-        m_fileMaker(item, pasteboard);
-    if (postSave)
-        postSave(item);
-    return true;
+    // The pasteboard is valid during this call only: a save that commits later queues the
+    // files without it.
+    auto source = std::make_shared<const Pasteboard *>(pasteboard);
+    const bool kept = saveNewItem(item, [this, source, postSave, outcome](PasteboardItem *saved, bool ok) {
+        if (ok) {
+            if (m_fileMaker)
+                m_fileMaker(saved, *source);
+            if (postSave)
+                postSave(saved);
+        }
+        if (outcome)
+            outcome(ok);
+    });
+    *source = nullptr;
+    return kept;
 }
 
-bool HBPasteboardHelper::handlePromisedFilesWithInfo(
-    const HBDraggingInfo *info, const ItemCallback &preSave, const ItemCallback &postSave)
+bool HBPasteboardHelper::saveNewItem(PasteboardItem *item, SaveDone done)
 {
-    if (!m_promisedFilesHandler)
-        return false;
-    return m_promisedFilesHandler(info, preSave, postSave);
+    if (!m_pendingSaves.isEmpty()) {
+        // Saved with the one that waits, after it: ids and order stay as the items came.
+        m_pendingSaves.append({item, QDeadlineTimer(m_busyDeadline), std::move(done)});
+        return true;
+    }
+    HBObjectContext *context = item->managedObjectContext();
+    QString error;
+    int code = 0;
+    if (context->saveAndWait(&error, &code)) {
+        done(item, true);
+        return true;
+    }
+    if (HBObjectContext::isBusy(code)) {
+        qWarning().noquote() << "DEBUG: the item store is locked; the new item waits:" << error;
+        m_pendingSaves.append({item, QDeadlineTimer(m_busyDeadline), std::move(done)});
+        scheduleRetry();
+        return true;
+    }
+    // Nothing half-done stays behind: the unsaved item (with its representations) leaves
+    // the context, so that the next save does not carry it and fail again. Who showed it
+    // in preSave holds it weakly and sees it go.
+    qWarning().noquote() << "DEBUG: could not save the new item:" << error;
+    context->deleteObject(item);
+    done(item, false);
+    return false;
+}
+
+void HBPasteboardHelper::scheduleRetry()
+{
+    if (m_retryScheduled)
+        return;
+    m_retryScheduled = true;
+    // The helper lives as long as the program.
+    QTimer::singleShot(BusyRetryInterval, [this] { retryPendingSaves(); });
+}
+
+void HBPasteboardHelper::retryPendingSaves()
+{
+    m_retryScheduled = false;
+    if (m_pendingSaves.isEmpty())
+        return;
+    HBObjectStore *store = HBObjectStore::shared();
+    HBObjectContext *context = store->isOpen() ? store->defaultContext() : nullptr;
+    QString error = QStringLiteral("the store was closed");
+    int code = 0;
+    const bool saved = context && context->saveAndWait(&error, &code);
+    const bool busy = !saved && context && HBObjectContext::isBusy(code);
+
+    bool gaveUp = false;
+    bool removed = false;
+    while (!m_pendingSaves.isEmpty()) {
+        PendingSave &first = m_pendingSaves.first();
+        PasteboardItem *item = first.item.data();
+        // Another save on this context may have committed it; the user may have removed it.
+        const bool gone = !item || item->isDeleted() || item->managedObjectContext() != context;
+        const bool committed = !gone && !item->isInserted();
+        if (busy && !gone && !committed && !first.deadline.hasExpired())
+            break;
+        PendingSave entry = m_pendingSaves.takeFirst();
+        if (committed) {
+            entry.done(item, true);
+            continue;
+        }
+        if (!gone) {
+            context->deleteObject(item);
+            removed = true;
+            gaveUp = gaveUp || busy;
+        }
+        entry.done(item, false);
+    }
+    if (removed) {
+        if (!busy)
+            qWarning().noquote() << "DEBUG: could not save the new item:" << error;
+        // Lists that showed the waiting items reload without them.
+        HBNotificationCenter::defaultCenter()->post(HBNotifications::DidAddItem);
+    }
+    if (gaveUp) {
+        qWarning().noquote() << "DEBUG: the item store stayed locked; the new item was not kept:" << error;
+        if (m_refusalHandler) {
+            const double seconds = double(m_busyDeadline.count()) / 1000.0;
+            m_refusalHandler(QStringLiteral("This could not be added: another program kept the item store "
+                                            "“%1” locked for more than %2 seconds. Try again once it has "
+                                            "finished with the store.")
+                                 .arg(QDir::toNativeSeparators(store->path()), QLocale().toString(seconds)));
+        }
+    }
+    if (!m_pendingSaves.isEmpty())
+        scheduleRetry();
+}
+
+bool HBPasteboardHelper::handlePromisedFilesWithInfo(const HBDraggingInfo *info, const ItemCallback &preSave,
+    const ItemCallback &postSave, const Outcome &outcome)
+{
+    const bool added = m_promisedFilesHandler && m_promisedFilesHandler(info, preSave, postSave);
+    if (outcome)
+        outcome(added);
+    return added;
 }
 
 bool HBPasteboardHelper::addFromClipboard(
-    QClipboard::Mode mode, const ItemCallback &preSave, const ItemCallback &postSave)
+    QClipboard::Mode mode, const ItemCallback &preSave, const ItemCallback &postSave, const Outcome &outcome)
 {
     HBMimePasteboard *pasteboard = mode == QClipboard::Selection ? HBMimePasteboard::selectionPasteboard()
                                                                  : HBMimePasteboard::generalPasteboard();
-    if (!pasteboard)
+    if (!pasteboard) {
+        if (outcome)
+            outcome(false);
         return false;
-    const bool added = acceptDrop(pasteboard, nullptr, preSave, postSave);
+    }
+    const bool added = acceptDrop(pasteboard, nullptr, preSave, postSave, outcome);
     pasteboard->forgetLargeContent();
     return added;
 }

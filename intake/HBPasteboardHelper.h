@@ -2,8 +2,12 @@
 #pragma once
 
 #include <QClipboard>
+#include <QDeadlineTimer>
+#include <QList>
+#include <QPointer>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -17,7 +21,9 @@ class PasteboardItem;
 /// representation the pasteboard offers, names, dates and places the item, saves it in
 /// the store's default context and queues the writing of its files.
 ///
-/// Main thread only; every operation is synchronous, callbacks included.
+/// Main thread only. Content is read and the item made during the call; a save that meets
+/// a store another program holds locked is retried later (saveNewItem()), so postSave and
+/// the outcome may run after the call has returned.
 class HBPasteboardHelper
 {
 public:
@@ -36,6 +42,12 @@ public:
     using PasteboardLookup = std::function<Pasteboard *(const QString &name)>;
     /// Tells the user why content was refused (the message is ready to show).
     using RefusalHandler = std::function<void(const QString &message)>;
+    /// The final answer of an add, run once: true when its items are saved (after postSave
+    /// ran and their files were queued), false when nothing was kept. It runs before the
+    /// call returns when the answer is known then, later when the save waits for the store.
+    using Outcome = std::function<void(bool added)>;
+    /// Told once whether a new item was saved; on false the item has left its context.
+    using SaveDone = std::function<void(PasteboardItem *item, bool saved)>;
 
     /// The most one drop, clipboard or selection may bring in: the bytes of every
     /// representation kept, each distinct large one counted once. More is refused.
@@ -45,6 +57,12 @@ public:
     /// when it is of the main type, else not at all, as the kept one carries the same
     /// content for a drag out.
     static constexpr qsizetype LargeRepresentationSize = qsizetype(1) << 20;
+    /// How long a new item waits for a store another program holds locked before it is
+    /// refused with a message.
+    static constexpr std::chrono::milliseconds DefaultBusyDeadline{5000};
+    /// How often a waiting save tries again. Each try blocks the main thread at most the
+    /// main connection's busy time-out (well under a frame).
+    static constexpr std::chrono::milliseconds BusyRetryInterval{40};
 
     /// The shared helper, made on first use.
     static HBPasteboardHelper &sharedHelper();
@@ -66,27 +84,42 @@ public:
     /// when nothing acceptable is offered, the chosen type has no data, a file list is
     /// empty, or the content is larger than maximumIntakeSize() (then the refusal handler
     /// says so); false as well when the store refused the save (the item is removed again
-    /// and postSave does not run). `info` is the drag when there is one.
+    /// and postSave does not run). True when the item is saved or waits for a locked store
+    /// (see saveNewItem()); `outcome` gives the final answer in every case. `info` is the
+    /// drag when there is one.
     bool acceptDrop(const Pasteboard *pasteboard, const HBDraggingInfo *info = nullptr,
-        const ItemCallback &preSave = {}, const ItemCallback &postSave = {});
+        const ItemCallback &preSave = {}, const ItemCallback &postSave = {}, const Outcome &outcome = {});
 
     /// One item per path, in order, each titled by its file name, dated now and placed
     /// last. A path no item can be made for is skipped. False when the store refused a
-    /// save: that item is removed again and the paths after it are not added.
-    bool addItemsWithFilePaths(
-        const QStringList &paths, const ItemCallback &preSave = {}, const ItemCallback &postSave = {});
+    /// save: that item is removed again and the paths after it are not added. The outcome
+    /// is true when every item made was saved.
+    bool addItemsWithFilePaths(const QStringList &paths, const ItemCallback &preSave = {},
+        const ItemCallback &postSave = {}, const Outcome &outcome = {});
 
     /// The promise path: hands the drop to the promised-files handler. Until one is set,
     /// no promise can be taken and the answer is false.
-    bool handlePromisedFilesWithInfo(
-        const HBDraggingInfo *info, const ItemCallback &preSave = {}, const ItemCallback &postSave = {});
+    bool handlePromisedFilesWithInfo(const HBDraggingInfo *info, const ItemCallback &preSave = {},
+        const ItemCallback &postSave = {}, const Outcome &outcome = {});
 
     /// Adds what the clipboard (QClipboard::Clipboard) or the X11 primary selection
     /// (QClipboard::Selection: the text just selected anywhere) holds, as "Add from
     /// clipboard" does. False when it holds nothing acceptable or the platform has no
     /// such selection.
-    bool addFromClipboard(
-        QClipboard::Mode mode, const ItemCallback &preSave = {}, const ItemCallback &postSave = {});
+    bool addFromClipboard(QClipboard::Mode mode, const ItemCallback &preSave = {},
+        const ItemCallback &postSave = {}, const Outcome &outcome = {});
+
+    /// Saves the store's default context, which holds the new, unsaved `item`, and runs
+    /// `done` once with the answer. When another program holds the store locked, the item
+    /// stays (listed, unsaved) and the save is tried again every BusyRetryInterval, never
+    /// blocking the main thread longer than one try, until it commits or busyDeadline()
+    /// passes; then the item leaves the context, lists reload (HB.didAddItem), the refusal
+    /// handler tells the user and `done` answers false. New items saved meanwhile wait
+    /// behind the first and are saved with it, in the order they came. Any other failure
+    /// (full disk, damage) takes the item out at once. False when the save failed at once.
+    bool saveNewItem(PasteboardItem *item, SaveDone done);
+    /// Whether a new item waits for a locked store.
+    bool hasPendingSaves() const { return !m_pendingSaves.isEmpty(); }
 
     /// The URL strings of the pasteboard's NSURLPboardType list, trimmed, empty ones left
     /// out; nullopt when it has no such list.
@@ -102,6 +135,9 @@ public:
     /// Tests lower the limit to show a refusal without hundreds of megabytes.
     void setMaximumIntakeSize(qint64 bytes) { m_maximumIntakeSize = bytes; }
     qint64 maximumIntakeSize() const { return m_maximumIntakeSize; }
+    /// Tests shorten the wait for a locked store.
+    void setBusyDeadline(std::chrono::milliseconds deadline) { m_busyDeadline = deadline; }
+    std::chrono::milliseconds busyDeadline() const { return m_busyDeadline; }
     /// Default (also when given an empty function): HBMimePasteboard::pasteboardWithName,
     /// under which "itunes" names nothing.
     void setPasteboardLookup(PasteboardLookup lookup);
@@ -113,18 +149,32 @@ private:
     /// when neither the given one nor the fallback offers an accepted type.
     std::pair<const Pasteboard *, QString> chooseMainType(const Pasteboard *pasteboard) const;
     bool addSingleItem(const Pasteboard *pasteboard, const QString &mainType, const ItemCallback &preSave,
-        const ItemCallback &postSave);
+        const ItemCallback &postSave, const Outcome &outcome);
     /// Tells the user that `size` bytes are more than the limit; always false.
     bool refuseTooLarge(qint64 size) const;
-    /// Dates, places and saves a new item, then queues its files and runs postSave. When
-    /// the save fails the item is taken out of the context again, nothing else runs, and
-    /// the answer is false.
+    /// Dates, places and saves a new item (saveNewItem()), then queues its files and runs
+    /// postSave. When the save fails the item is taken out of the context again, nothing
+    /// else runs, and the answer is false.
     bool finishItem(PasteboardItem *item, const Pasteboard *pasteboard, const ItemCallback &preSave,
-        const ItemCallback &postSave);
+        const ItemCallback &postSave, const Outcome &outcome);
+    /// One try of the waiting saves: settles what committed, what expired and what failed.
+    void retryPendingSaves();
+    void scheduleRetry();
+
+    struct PendingSave
+    {
+        QPointer<PasteboardItem> item;
+        QDeadlineTimer deadline;
+        SaveDone done;
+    };
 
     FileMaker m_fileMaker;
     PromisedFilesHandler m_promisedFilesHandler;
     PasteboardLookup m_pasteboardLookup;
     RefusalHandler m_refusalHandler;
     qint64 m_maximumIntakeSize = DefaultMaximumIntakeSize;
+    std::chrono::milliseconds m_busyDeadline = DefaultBusyDeadline;
+    /// Items waiting for a locked store, oldest first.
+    QList<PendingSave> m_pendingSaves;
+    bool m_retryScheduled = false;
 };

@@ -42,6 +42,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -804,18 +805,24 @@ bool HBDockWindowController::acceptLocalDrop(const HBDraggingInfo *info, int row
 
 bool HBDockWindowController::addFromPasteboard(Pasteboard *pasteboard, const HBDraggingInfo *info)
 {
-    // Rows appear at once; Qt's list has no row animations, so the fade is left out.
+    // Rows appear at once; Qt's list has no row animations, so the fade is left out. A
+    // row stays while its save waits for a store another program holds locked.
     const auto preSave = [this](PasteboardItem *item) { m_model->appendItem(item); };
-    const auto postSave = [this](PasteboardItem *) {
-        actuallyShowWindowAnimated(true);
-        updateContentView();
+    const QPointer<HBDockWindowController> self(this);
+    const auto postSave = [self](PasteboardItem *) {
+        if (!self)
+            return;
+        self->actuallyShowWindowAnimated(true);
+        self->updateContentView();
     };
-    const bool added = HBPasteboardHelper::sharedHelper().acceptDrop(pasteboard, info, preSave, postSave);
-    if (!added) {
+    const auto outcome = [self](bool added) {
+        if (added || !self)
+            return;
         // A refused save took the row's item out again.
-        fullReload();
-    }
-    return added;
+        self->fullReload();
+        QApplication::beep();
+    };
+    return HBPasteboardHelper::sharedHelper().acceptDrop(pasteboard, info, preSave, postSave, outcome);
 }
 
 void HBDockWindowController::removeItemsAtIndexes(const QList<int> &rows, bool deletesFile)

@@ -665,19 +665,35 @@ bool HBObjectContext::writeChanges(QHash<HBManagedObject *, qint64> &newIds, QSt
     return true;
 }
 
-bool HBObjectContext::saveAndWait(QString *error)
+bool HBObjectContext::isBusy(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool HBObjectContext::saveAndWait(QString *error, int *code)
 {
     Q_ASSERT_X(QThread::currentThread() == thread(), Q_FUNC_INFO, "a context is used by its own thread");
+    if (code)
+        *code = SQLITE_OK;
     if (!hasChanges())
         return true;
     QHash<HBManagedObject *, qint64> newIds;
     {
         QMutexLocker lock(&m_connection->mutex());
-        if (!m_connection->exec("BEGIN IMMEDIATE", error))
+        // Read before the rollback, which answers with a code of its own.
+        const auto failureCode = [&] {
+            if (code)
+                *code = sqlite3_extended_errcode(m_connection->handle());
+        };
+        if (!m_connection->exec("BEGIN IMMEDIATE", error)) {
+            failureCode();
             return false;
+        }
         bool ok = writeChanges(newIds, error);
         ok = ok && m_connection->exec("COMMIT", error);
         if (!ok) {
+            failureCode();
             m_connection->exec("ROLLBACK");
             qWarning("[DEBUG] Saving the item store failed: %s", qPrintable(error ? *error : QString()));
             return false;

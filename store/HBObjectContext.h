@@ -76,8 +76,13 @@ public:
     bool hasChanges() const;
     /// Writes every change in one transaction and returns when SQLite has committed it (WAL
     /// journal: the commit survives a crash of the program). On failure nothing is written,
-    /// the changes stay pending and `error` says why. With no changes it does nothing.
-    bool saveAndWait(QString *error = nullptr);
+    /// the changes stay pending, `error` says why and `code` holds SQLite's extended result
+    /// code (see isBusy()). With no changes it does nothing.
+    bool saveAndWait(QString *error = nullptr, int *code = nullptr);
+    /// Whether a save's result code means another connection held the store locked past
+    /// the busy time-out (SQLITE_BUSY, SQLITE_LOCKED and their extended codes): the same
+    /// save may succeed later, unlike a full disk or a damaged file.
+    static bool isBusy(int code);
     /// The save for callers that do not check the result. It commits at once as well: a
     /// commit costs well under a millisecond, and writing in call order keeps a later save of
     /// another context from being overwritten by an older one.

@@ -27,8 +27,9 @@ class HBSqliteConnection;
 ///   program tell the user once. So is a file that fails SQLite's quick check (damage), and
 ///   a missing or empty file while the storage folder beside it still holds files.
 /// - The main thread's connection waits at most a few milliseconds for a store another
-///   connection holds locked; its save then fails (and its caller reports it) instead of
-///   blocking the user interface. Worker connections wait up to five seconds.
+///   connection holds locked; its save then fails with a busy code (HBObjectContext::isBusy)
+///   instead of blocking the user interface, and the caller may try again later. Worker
+///   connections wait up to five seconds.
 class HBObjectStore : public QObject
 {
     Q_OBJECT

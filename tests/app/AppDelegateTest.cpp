@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppDelegate.h"
+#include "HBDBusService.h"
 #include "HBNotificationCenter.h"
 #include "HBNotifications.h"
 #include "HBObjectContext.h"
@@ -15,6 +16,9 @@
 #include "TestSupport.h"
 
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QGuiApplication>
 #include <QSignalSpy>
 
@@ -24,14 +28,16 @@
 
 namespace {
 
-// Counts the items saved in the store file, read through a connection of its own.
-int savedItemCount()
+// Counts the rows of a table saved in the store file, read through a connection of its own.
+int savedCount(const char *table = "PasteboardItem")
 {
     sqlite3 *db = nullptr;
     int count = -1;
-    if (sqlite3_open_v2(HBPaths::storeFile().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    const QByteArray sql = QByteArrayLiteral("SELECT COUNT(*) FROM ") + table;
+    if (sqlite3_open_v2(HBPaths::storeFile().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
         sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM PasteboardItem", -1, &statement, nullptr) == SQLITE_OK
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK
             && sqlite3_step(statement) == SQLITE_ROW)
             count = sqlite3_column_int(statement, 0);
         sqlite3_finalize(statement);
@@ -52,6 +58,43 @@ protected:
     QStringList messages;
 };
 
+// The running instance with its store held by another program, called over the bus as a
+// second `kelvora` or a script would.
+class LockedStore : public AppDelegateTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!TestSupport::startPrivateSessionBus())
+            GTEST_SKIP() << "dbus-daemon is not available";
+        AppDelegateTest::SetUp();
+        delegate.applicationDidFinishLaunching();
+        ASSERT_TRUE(delegate.claimSingleInstance());
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept while locked"));
+        ASSERT_TRUE(lock.hold(HBPaths::storeFile()));
+    }
+    void TearDown() override
+    {
+        lock.release();
+        HBPasteboardHelper::sharedHelper().setBusyDeadline(HBPasteboardHelper::DefaultBusyDeadline);
+    }
+
+    // Calls the service from a connection of its own without blocking: it answers on this
+    // thread.
+    QDBusPendingCall call(const QString &method)
+    {
+        QDBusConnection caller
+            = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("caller"));
+        return caller.asyncCall(
+            QDBusMessage::createMethodCall(QString::fromLatin1(HBDBusService::ServiceName),
+                QString::fromLatin1(HBDBusService::ObjectPath),
+                QString::fromLatin1(HBDBusService::ServiceName), method),
+            60000);
+    }
+
+    TestSupport::ExclusiveStoreLock lock;
+};
+
 } // namespace
 
 TEST_F(AppDelegateTest, TwoFilesOpenedAtOnceMakeOneSavedItemBeforeItIsAnnounced)
@@ -64,12 +107,12 @@ TEST_F(AppDelegateTest, TwoFilesOpenedAtOnceMakeOneSavedItemBeforeItIsAnnounced)
     int savedWhenAnnounced = -1;
     PasteboardItem *announced = nullptr;
     QObject::connect(HBNotificationCenter::defaultCenter(), &HBNotificationCenter::posted,
-                     [&](const QString &name, QObject *object) {
-                         if (name != HBNotifications::DidAddItem)
-                             return;
-                         announced = qobject_cast<PasteboardItem *>(object);
-                         savedWhenAnnounced = savedItemCount();
-                     });
+        [&](const QString &name, QObject *object) {
+            if (name != HBNotifications::DidAddItem)
+                return;
+            announced = qobject_cast<PasteboardItem *>(object);
+            savedWhenAnnounced = savedCount();
+        });
 
     ASSERT_TRUE(delegate.openFiles({a, b}));
     ASSERT_NE(announced, nullptr);
@@ -151,4 +194,54 @@ TEST_F(AppDelegateTest, TheClipboardBecomesAnAnnouncedItem)
         return arguments.at(0).toString() == HBNotifications::DidAddItem
             && arguments.at(1).value<QObject *>() == items.first();
     }));
+}
+
+TEST_F(LockedStore, AddClipboardAnswersOnceTheLockGoesAndToggleIsServedMeanwhile)
+{
+    HBPasteboardHelper::sharedHelper().setBusyDeadline(std::chrono::minutes(5));
+    QDBusPendingCall add = call(QStringLiteral("AddClipboard"));
+    ASSERT_TRUE(TestSupport::waitUntil([] { return HBPasteboardHelper::sharedHelper().hasPendingSaves(); }));
+
+    for (int i = 0; i < 3; ++i) {
+        QDBusPendingCall toggle = call(QStringLiteral("Toggle"));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return toggle.isFinished(); }));
+        EXPECT_FALSE(toggle.isError()) << qPrintable(toggle.error().message());
+    }
+    EXPECT_FALSE(add.isFinished()) << "no answer while the store is locked";
+    EXPECT_EQ(savedCount(), 0);
+
+    lock.release();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return add.isFinished(); }));
+    const QDBusMessage reply = add.reply();
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << qPrintable(reply.errorMessage());
+    EXPECT_EQ(reply.arguments(), QVariantList{true});
+    EXPECT_EQ(savedCount(), 1);
+    // Its file was queued once it was saved, and is written and recorded.
+    EXPECT_TRUE(TestSupport::waitUntil([] { return savedCount("PasteboardFile") == 1; }));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(LockedStore, ALockHeldPastTheDeadlineRefusesWithAMessageAndLeavesNothing)
+{
+    HBPasteboardHelper::sharedHelper().setBusyDeadline(std::chrono::milliseconds(300));
+    QDBusPendingCall add = call(QStringLiteral("AddClipboard"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return add.isFinished(); }, std::chrono::seconds(20)));
+    const QDBusMessage refused = add.reply();
+    EXPECT_EQ(refused.errorName(), QLatin1String(HBDBusService::ErrorName));
+    EXPECT_EQ(refused.errorMessage(), HBDBusService::couldNotAddText());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QLatin1String("locked"))) << qPrintable(messages.first());
+    EXPECT_FALSE(HBPasteboardHelper::sharedHelper().hasPendingSaves());
+    EXPECT_EQ(HBObjectStore::shared()->defaultContext()->countItems(), 0);
+    EXPECT_FALSE(HBObjectStore::shared()->defaultContext()->hasChanges());
+
+    lock.release();
+    QGuiApplication::clipboard()->setText(QStringLiteral("after"));
+    add = call(QStringLiteral("AddClipboard"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return add.isFinished(); }));
+    EXPECT_EQ(add.reply().arguments(), QVariantList{true}) << qPrintable(add.reply().errorMessage());
+    const QList<PasteboardItem *> items = HBObjectStore::shared()->defaultContext()->fetchItems();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.first()->title(), QStringLiteral("after"));
+    EXPECT_EQ(savedCount(), 1);
 }

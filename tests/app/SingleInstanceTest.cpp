@@ -65,9 +65,9 @@ protected:
         if (!TestSupport::startPrivateSessionBus())
             GTEST_SKIP() << "dbus-daemon is not available";
         HBDBusService::Handlers handlers;
-        handlers.addFiles = [this](const QStringList &paths) {
+        handlers.addFiles = [this](const QStringList &paths, const HBDBusService::Answer &answer) {
             received.append(paths);
-            return accept;
+            answer(accept);
         };
         service = std::make_unique<HBDBusService>(std::move(handlers));
         ASSERT_TRUE(service->registerOnSessionBus());

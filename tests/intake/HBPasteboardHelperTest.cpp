@@ -18,17 +18,18 @@
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace T = PasteboardTypes;
 
@@ -114,6 +115,9 @@ protected:
     }
     void TearDown() override
     {
+        // A save still waiting for the store would answer into the next test.
+        EXPECT_FALSE(HBPasteboardHelper::sharedHelper().hasPendingSaves());
+        HBPasteboardHelper::sharedHelper().setBusyDeadline(HBPasteboardHelper::DefaultBusyDeadline);
         HBPasteboardHelper::sharedHelper().setFileMaker({});
         HBPasteboardHelper::sharedHelper().setPasteboardLookup({});
         HBPasteboardHelper::sharedHelper().setRefusalHandler({});
@@ -121,13 +125,18 @@ protected:
         HBObjectStore::shared()->close();
     }
 
-    bool drop(const Offer &offer)
+    bool drop(const Offer &offer, std::optional<bool> *outcome = nullptr)
     {
         ForeignMimeData mime(offer);
         HBMimePasteboard pasteboard(&mime);
         HBDraggingInfo info(&pasteboard, nullptr);
+        HBPasteboardHelper::Outcome record;
+        if (outcome) {
+            outcome->reset();
+            record = [outcome](bool added) { *outcome = added; };
+        }
         return HBPasteboardHelper::sharedHelper().acceptDrop(
-            &pasteboard, &info, journal.pre(), journal.post());
+            &pasteboard, &info, journal.pre(), journal.post(), record);
     }
 
     QList<PasteboardItem *> items() { return HBObjectStore::shared()->defaultContext()->fetchItems(); }
@@ -500,9 +509,12 @@ struct RefusingStore
 {
     const char *name;
     /// Makes the store refuse the next save of `refused` (a process that holds the store,
-    /// if any, runs in `holder`); answers what ends the refusal, empty when it failed.
-    std::function<std::function<void()>(const QString &storePath, QProcess &holder)> refuse;
+    /// if any, is `holder`); answers what ends the refusal, empty when it failed.
+    std::function<std::function<void()>(const QString &storePath, TestSupport::ExclusiveStoreLock &holder)>
+        refuse;
     QByteArray refused;
+    /// Whether the store's refusal comes only after the busy deadline, with a message.
+    bool waits;
 };
 
 class RefusedSave : public Intake, public ::testing::WithParamInterface<RefusingStore>
@@ -511,32 +523,38 @@ protected:
     void TearDown() override
     {
         sqlite3_reset_auto_extension();
-        if (m_holder.state() != QProcess::NotRunning) {
-            m_holder.kill();
-            m_holder.waitForFinished();
-        }
+        m_holder.release();
         Intake::TearDown();
     }
 
-    QProcess m_holder;
+    TestSupport::ExclusiveStoreLock m_holder;
 };
 
 } // namespace
 
 TEST_P(RefusedSave, AnswersNoAndLeavesNothingPending)
 {
+    HBPasteboardHelper &helper = HBPasteboardHelper::sharedHelper();
+    helper.setBusyDeadline(std::chrono::milliseconds(300));
+    QStringList messages;
+    helper.setRefusalHandler([&messages](const QString &message) { messages.append(message); });
     const QString path = HBObjectStore::shared()->path();
     const std::function<void()> release = GetParam().refuse(path, m_holder);
     ASSERT_TRUE(release);
 
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_FALSE(drop({{QStringLiteral("text/plain"), GetParam().refused}}));
-    // The main thread never waits out the worker's five-second busy time-out.
-    EXPECT_LT(timer.elapsed(), 1000);
+    // A locked store keeps the item waiting; any other refusal answers at once.
+    std::optional<bool> outcome;
+    EXPECT_EQ(drop({{QStringLiteral("text/plain"), GetParam().refused}}, &outcome), GetParam().waits);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(*outcome);
     EXPECT_EQ(journal.events, QStringList{QStringLiteral("pre unsaved")}) << "no post-save, no file job";
     EXPECT_TRUE(items().isEmpty());
     EXPECT_FALSE(HBObjectStore::shared()->defaultContext()->hasChanges());
+    EXPECT_FALSE(helper.hasPendingSaves());
+    if (GetParam().waits) {
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().contains(QLatin1String("locked"))) << qPrintable(messages.first());
+    }
 
     release();
     journal.events.clear();
@@ -552,7 +570,7 @@ TEST_P(RefusedSave, AnswersNoAndLeavesNothingPending)
 
 INSTANTIATE_TEST_SUITE_P(Store, RefusedSave,
     ::testing::Values(RefusingStore{"Full",
-                          [](const QString &, QProcess &) -> std::function<void()> {
+                          [](const QString &, TestSupport::ExclusiveStoreLock &) -> std::function<void()> {
                               // Room for a small item, not for a large one; the limit stays on.
                               g_pageHeadroom = 16;
                               sqlite3_auto_extension(reinterpret_cast<void (*)()>(&limitPages));
@@ -560,30 +578,64 @@ INSTANTIATE_TEST_SUITE_P(Store, RefusedSave,
                                   return {};
                               return [] {};
                           },
-                          QByteArray(2 * 1024 * 1024, 'x')},
-        RefusingStore{"LockedByAnotherProcess",
-            [](const QString &path, QProcess &process) -> std::function<void()> {
-                QProcess *holder = &process;
-                holder->start(QStringLiteral("python3"),
-                    {QStringLiteral("-c"),
-                        QStringLiteral("import sqlite3, sys\n"
-                                       "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                                       "c.execute('BEGIN EXCLUSIVE')\n"
-                                       "print('locked', flush=True)\n"
-                                       "sys.stdin.readline()\n"
-                                       "c.execute('COMMIT')\n"),
-                        path});
-                if (!TestSupport::waitUntil(
-                        [holder] { return holder->readAllStandardOutput().contains("locked"); }))
+                          QByteArray(2 * 1024 * 1024, 'x'), false},
+        RefusingStore{"LockedPastTheDeadline",
+            [](const QString &path, TestSupport::ExclusiveStoreLock &holder) -> std::function<void()> {
+                if (!holder.hold(path))
                     return {};
-                return [holder] {
-                    holder->write("\n");
-                    holder->closeWriteChannel();
-                    holder->waitForFinished();
-                };
+                return [&holder] { holder.release(); };
             },
-            QByteArray("refused")}),
+            QByteArray("refused"), true}),
     [](const ::testing::TestParamInfo<RefusingStore> &row) { return std::string(row.param.name); });
+
+// Another program holding the store makes the adds wait, not the main thread: they answer
+// when the lock goes, in the order they came, with their files queued then.
+TEST_F(Intake, AddsWaitForALockedStoreWhileTheMainThreadGoesOn)
+{
+    HBPasteboardHelper &helper = HBPasteboardHelper::sharedHelper();
+    // Far beyond the test's life: the lock's release, not the deadline, ends the wait.
+    helper.setBusyDeadline(std::chrono::minutes(5));
+    const QString path = HBObjectStore::shared()->path();
+    TestSupport::ExclusiveStoreLock lock;
+    ASSERT_TRUE(lock.hold(path));
+
+    std::optional<bool> first;
+    std::optional<bool> second;
+    ASSERT_TRUE(drop({{QStringLiteral("text/plain"), "first"}}, &first));
+    ASSERT_TRUE(drop({{QStringLiteral("text/plain"), "second"}}, &second));
+    EXPECT_FALSE(first.has_value());
+    EXPECT_FALSE(second.has_value());
+    EXPECT_TRUE(helper.hasPendingSaves());
+    // Both are listed meanwhile, unsaved, in the order they came.
+    ASSERT_EQ(items().size(), 2);
+    EXPECT_EQ(items().at(0)->title(), QStringLiteral("first"));
+    EXPECT_EQ(items().at(1)->title(), QStringLiteral("second"));
+
+    // Other work on the main thread goes on while the store stays locked (several retries).
+    int served = 0;
+    for (int i = 0; i < 5; ++i) {
+        QTimer::singleShot(HBPasteboardHelper::BusyRetryInterval, [&served] { ++served; });
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return served == i + 1; }));
+    }
+    EXPECT_FALSE(first.has_value()) << "no answer while the store is locked";
+    EXPECT_EQ(journal.events, (QStringList{QStringLiteral("pre unsaved"), QStringLiteral("pre unsaved")}));
+    EXPECT_EQ(queryCount(path), 0);
+
+    lock.release();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return first.has_value() && second.has_value(); }));
+    EXPECT_TRUE(*first);
+    EXPECT_TRUE(*second);
+    EXPECT_FALSE(helper.hasPendingSaves());
+    EXPECT_EQ(journal.events,
+        (QStringList{QStringLiteral("pre unsaved"), QStringLiteral("pre unsaved"), QStringLiteral("files"),
+            QStringLiteral("post"), QStringLiteral("files"), QStringLiteral("post")}));
+    const QList<PasteboardItem *> saved = items();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_LT(saved.at(0)->objectID().rowId, saved.at(1)->objectID().rowId);
+    EXPECT_EQ(saved.at(0)->title(), QStringLiteral("first"));
+    HBObjectStore::shared()->close();
+    EXPECT_EQ(queryCount(path), 2);
+}
 
 TEST(IntakeTypes, ListsInPriorityAndRegistrationOrder)
 {

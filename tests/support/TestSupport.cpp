@@ -172,3 +172,39 @@ QStringList TestSupport::dragGesture(const QPoint &from, const QPoint &to, bool 
     arguments << QStringLiteral("mouseup") << QStringLiteral("1");
     return arguments;
 }
+
+TestSupport::ExclusiveStoreLock::ExclusiveStoreLock() = default;
+
+TestSupport::ExclusiveStoreLock::~ExclusiveStoreLock()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished();
+    }
+}
+
+bool TestSupport::ExclusiveStoreLock::hold(const QString &path)
+{
+    m_process = std::make_unique<QProcess>();
+    m_process->start(QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+            QStringLiteral("import sqlite3, sys\n"
+                           "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                           "c.execute('BEGIN EXCLUSIVE')\n"
+                           "print('locked', flush=True)\n"
+                           "sys.stdin.readline()\n"
+                           "c.execute('COMMIT')\n"),
+            path});
+    QProcess *process = m_process.get();
+    return waitUntil([process] { return process->readAllStandardOutput().contains("locked"); })
+        && process->state() == QProcess::Running;
+}
+
+void TestSupport::ExclusiveStoreLock::release()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    m_process->write("\n");
+    m_process->closeWriteChannel();
+    m_process->waitForFinished();
+}

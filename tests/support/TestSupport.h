@@ -8,6 +8,9 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+
+class QProcess;
 
 namespace TestSupport {
 
@@ -62,5 +65,24 @@ void installFatalMessageHandler();
 
 /// Path of a program built by the project (e.g. "kelvora"), from the build's bin/ folder.
 QString builtProgram(const QString &name);
+
+/// Another process (python3's SQLite) that holds an SQLite file with BEGIN EXCLUSIVE, as a
+/// program sharing the store would, until release() or the end of the object.
+class ExclusiveStoreLock
+{
+public:
+    ExclusiveStoreLock();
+    ~ExclusiveStoreLock();
+    ExclusiveStoreLock(const ExclusiveStoreLock &) = delete;
+    ExclusiveStoreLock &operator=(const ExclusiveStoreLock &) = delete;
+
+    /// Starts the process and waits until it holds the lock; false when it could not.
+    bool hold(const QString &path);
+    /// Commits and ends the process; the lock is free when this returns.
+    void release();
+
+private:
+    std::unique_ptr<QProcess> m_process;
+};
 
 } // namespace TestSupport
