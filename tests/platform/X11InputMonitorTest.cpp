@@ -7,6 +7,7 @@
 #include "x11/HBDragSelectionFactory.h"
 #include "x11/HBInputMonitorFactory.h"
 #include "x11/X11DragSelection.h"
+#include "x11/X11Workspace.h"
 
 #include <QDrag>
 #include <QMimeData>
@@ -359,14 +360,17 @@ TEST(X11InputConnection, LostServerLeavesNoCrashAndNoBusyLoop)
     QObject owner;
     auto *monitor = new X11InputMonitor(&owner);
     auto *selection = new X11DragSelection(&owner);
+    auto *workspace = new X11Workspace(&owner);
     qputenv("DISPLAY", display);
     ASSERT_TRUE(monitor->isListening());
     ASSERT_TRUE(selection->isConnected());
+    ASSERT_TRUE(workspace->isConnected());
 
     server.kill();
     server.waitForFinished();
     ASSERT_TRUE(TestSupport::waitUntil(
-        [&] { return !monitor->isConnected() && !selection->isConnected(); }, timeout));
+        [&] { return !monitor->isConnected() && !selection->isConnected() && !workspace->isConnected(); },
+        timeout));
     EXPECT_EQ(selection->offeredTypes(), QStringList());
     monitor->mouseLocation();
 
