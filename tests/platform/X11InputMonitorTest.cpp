@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -74,10 +75,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(TestSupport::onDisplay());
-        m_monitor = qobject_cast<X11InputMonitor *>(HBInputMonitorFactory::create(&m_owner));
+        m_createdMonitor = HBInputMonitorFactory::create();
+        m_monitor = qobject_cast<X11InputMonitor *>(m_createdMonitor.get());
         ASSERT_NE(m_monitor, nullptr);
         ASSERT_TRUE(m_monitor->isListening());
-        m_selection = qobject_cast<X11DragSelection *>(HBDragSelectionFactory::create(&m_owner));
+        m_createdSelection = HBDragSelectionFactory::create();
+        m_selection = qobject_cast<X11DragSelection *>(m_createdSelection.get());
         ASSERT_NE(m_selection, nullptr);
         QObject::connect(m_monitor, &HBInputMonitor::globalEvent, &m_owner,
             [this](const HBInputEvent &event) { m_events.append(event); });
@@ -121,6 +124,8 @@ protected:
     }
 
     QObject m_owner;
+    std::unique_ptr<HBInputMonitor> m_createdMonitor;
+    std::unique_ptr<HBDragSelection> m_createdSelection;
     X11InputMonitor *m_monitor = nullptr;
     X11DragSelection *m_selection = nullptr;
     QList<HBInputEvent> m_events;
