@@ -10,9 +10,9 @@
 #include "HBObjectStore.h"
 #include "HBPasteboardHelper.h"
 #include "HBUserDefaults.h"
+#include "HBWindowHints.h"
 #include "NVCore.h"
 #include "PasteboardItem.h"
-#include "x11/X11WindowHints.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -177,7 +177,7 @@ void AppDelegate::showHideDockIcon()
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *widget : windows) {
         if (representsApplication(widget) && widget->windowHandle())
-            X11WindowHints::setSkipTaskbar(widget->windowHandle(), !listed);
+            HBWindowHints::sharedHints()->setSkipTaskbar(widget->windowHandle(), !listed);
     }
     // Windows shown later get the same treatment from the event filter.
     qApp->removeEventFilter(this);
@@ -189,7 +189,7 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Show) {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (representsApplication(widget) && widget->windowHandle())
-            X11WindowHints::setSkipTaskbar(widget->windowHandle(),
+            HBWindowHints::sharedHints()->setSkipTaskbar(widget->windowHandle(),
                                            !HBUserDefaults::standardUserDefaults().showIconInDock());
     }
     return QObject::eventFilter(watched, event);

@@ -9,6 +9,7 @@
 #include "HBWorkspace.h"
 #include "x11/HBDragSelectionFactory.h"
 #include "x11/HBInputMonitorFactory.h"
+#include "x11/HBWindowHintsFactory.h"
 #include "x11/HBWorkspaceFactory.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -145,10 +147,15 @@ int main(int argc, char **argv)
     }
 
     quitOnTerminationSignals(app);
-    HBWorkspace::setSharedWorkspace(HBWorkspaceFactory::create(&app));
+    const std::unique_ptr<HBWorkspace> workspace = HBWorkspaceFactory::create();
+    HBWorkspace::setSharedWorkspace(workspace.get());
     // The shelf follows drags anywhere on the screen through these two.
-    HBInputMonitor::setSharedMonitor(HBInputMonitorFactory::create(&app));
-    HBDragSelection::setSharedSelection(HBDragSelectionFactory::create(&app));
+    const std::unique_ptr<HBInputMonitor> monitor = HBInputMonitorFactory::create();
+    HBInputMonitor::setSharedMonitor(monitor.get());
+    const std::unique_ptr<HBDragSelection> selection = HBDragSelectionFactory::create();
+    HBDragSelection::setSharedSelection(selection.get());
+    const std::unique_ptr<HBWindowHints> windowHints = HBWindowHintsFactory::create();
+    HBWindowHints::setSharedHints(windowHints.get());
 
     FirstExposureProbe probe;
     if (qEnvironmentVariableIsSet("KELVORA_EXIT_WHEN_SHOWN"))

@@ -109,9 +109,9 @@ int main(int argc, char **argv)
     }
 
     HBObjectStore::shared()->setup();
-    std::unique_ptr<HBWorkspace> workspace(HBWorkspaceFactory::create(nullptr));
-    std::unique_ptr<HBInputMonitor> monitor(HBInputMonitorFactory::create(nullptr));
-    std::unique_ptr<HBDragSelection> selection(HBDragSelectionFactory::create(nullptr));
+    const std::unique_ptr<HBWorkspace> workspace = HBWorkspaceFactory::create();
+    const std::unique_ptr<HBInputMonitor> monitor = HBInputMonitorFactory::create();
+    const std::unique_ptr<HBDragSelection> selection = HBDragSelectionFactory::create();
     HBWorkspace::setSharedWorkspace(workspace.get());
     HBInputMonitor::setSharedMonitor(monitor.get());
     HBDragSelection::setSharedSelection(selection.get());

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBPanel.h"
 
-#include "x11/X11WindowHints.h"
+#include "HBWindowHints.h"
 
 #include <QWindow>
 
@@ -18,7 +18,8 @@ void HBPanel::showEvent(QShowEvent *event)
 {
     // The show event comes before the window is mapped, so the hints are in place when the
     // window manager first sees the window; it drops them again when the window is hidden.
-    X11WindowHints::setOnAllWorkspaces(windowHandle(), true);
-    X11WindowHints::setSkipTaskbar(windowHandle(), true);
+    HBWindowHints *hints = HBWindowHints::sharedHints();
+    hints->setOnAllWorkspaces(windowHandle(), true);
+    hints->setSkipTaskbar(windowHandle(), true);
     NVYosemitePanel::showEvent(event);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NSWindowHelpers.h"
 
-#include "x11/X11WindowHints.h"
+#include "HBWindowHints.h"
 
 #include <QEvent>
 #include <QVariantAnimation>
@@ -31,7 +31,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && watched->isWidgetType())
-            X11WindowHints::setOnAllWorkspaces(static_cast<QWidget *>(watched)->windowHandle(), true);
+            HBWindowHints::sharedHints()->setOnAllWorkspaces(
+                static_cast<QWidget *>(watched)->windowHandle(), true);
         return false;
     }
 };
@@ -45,7 +46,7 @@ void keepOnAllWorkspaces(QWidget *window)
         window->installEventFilter(filter);
     }
     if (window->isVisible())
-        X11WindowHints::setOnAllWorkspaces(window->windowHandle(), true);
+        HBWindowHints::sharedHints()->setOnAllWorkspaces(window->windowHandle(), true);
 }
 
 bool isPinned(const QWidget *window)

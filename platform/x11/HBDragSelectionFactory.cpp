@@ -7,15 +7,14 @@
 
 namespace HBDragSelectionFactory {
 
-HBDragSelection *create(QObject *parent)
+std::unique_ptr<HBDragSelection> create()
 {
     if (X11Connection::isAvailable()) {
-        auto *selection = new X11DragSelection(parent);
+        auto selection = std::make_unique<X11DragSelection>();
         if (selection->isConnected())
             return selection;
-        delete selection;
     }
-    return new HBNullDragSelection(parent);
+    return std::make_unique<HBNullDragSelection>();
 }
 
 } // namespace HBDragSelectionFactory

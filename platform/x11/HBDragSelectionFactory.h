@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-class HBDragSelection;
-class QObject;
+#include "HBDragSelection.h"
+
+#include <memory>
 
 namespace HBDragSelectionFactory {
 
-/// The drag selection for this session, owned by `parent`: the X11 one when Qt runs on
-/// xcb and the X server answers with XFixes, otherwise the null one.
-HBDragSelection *create(QObject *parent);
+/// The drag selection for this session: the X11 one when X11 is available
+/// (X11Connection) and the X server answers with XFixes, otherwise the null one.
+std::unique_ptr<HBDragSelection> create();
 
 } // namespace HBDragSelectionFactory

@@ -7,17 +7,16 @@
 
 namespace HBInputMonitorFactory {
 
-HBInputMonitor *create(QObject *parent)
+std::unique_ptr<HBInputMonitor> create()
 {
     if (X11Connection::isAvailable()) {
-        auto *monitor = new X11InputMonitor(parent);
+        auto monitor = std::make_unique<X11InputMonitor>();
         // Without XInput 2 it still reads the pointer from the server; it has said once
         // that it reports no events.
         if (monitor->isConnected())
             return monitor;
-        delete monitor;
     }
-    return new HBNullInputMonitor(parent);
+    return std::make_unique<HBNullInputMonitor>();
 }
 
 } // namespace HBInputMonitorFactory

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-class HBInputMonitor;
-class QObject;
+#include "HBInputMonitor.h"
+
+#include <memory>
 
 namespace HBInputMonitorFactory {
 
-/// The global input monitor for this session, owned by `parent`: the X11 one when Qt runs
-/// on xcb and the X server answers, otherwise the null monitor.
-HBInputMonitor *create(QObject *parent);
+/// The global input monitor for this session: the X11 one when X11 is available
+/// (X11Connection) and the X server answers, otherwise the null monitor.
+std::unique_ptr<HBInputMonitor> create();
 
 } // namespace HBInputMonitorFactory

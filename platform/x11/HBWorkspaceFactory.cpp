@@ -7,15 +7,14 @@
 
 namespace HBWorkspaceFactory {
 
-HBWorkspace *create(QObject *parent)
+std::unique_ptr<HBWorkspace> create()
 {
     if (X11Connection::isAvailable()) {
-        auto *workspace = new X11Workspace(parent);
+        auto workspace = std::make_unique<X11Workspace>();
         if (workspace->isConnected())
             return workspace;
-        delete workspace;
     }
-    return new HBNullWorkspace(parent);
+    return std::make_unique<HBNullWorkspace>();
 }
 
 } // namespace HBWorkspaceFactory

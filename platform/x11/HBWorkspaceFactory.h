@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-class HBWorkspace;
-class QObject;
+#include "HBWorkspace.h"
+
+#include <memory>
 
 namespace HBWorkspaceFactory {
 
-/// The workspace for this session, owned by `parent`: the X11 one when Qt runs on xcb
-/// and the X server answers, otherwise the null workspace.
-HBWorkspace *create(QObject *parent);
+/// The workspace for this session: the X11 one when X11 is available (X11Connection) and
+/// the X server answers, otherwise the null workspace.
+std::unique_ptr<HBWorkspace> create();
 
 } // namespace HBWorkspaceFactory

@@ -7,6 +7,8 @@ namespace X11Connection {
 
 bool isAvailable()
 {
+    if (qEnvironmentVariable("KELVORA_PLATFORM") == QLatin1String("null"))
+        return false;
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "X11DragSelection.h"
 
+#include "XcbSupport.h"
+
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QSet>
-#include <QSocketNotifier>
-#include <QTimer>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -16,16 +15,9 @@
 
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 
 namespace {
-
-struct FreeDeleter
-{
-    void operator()(void *pointer) const { std::free(pointer); }
-};
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 // How long a source may take to answer TARGETS. Sources that answer at all do so within
 // a few milliseconds; the wait blocks the main thread, so it stays short.
@@ -53,13 +45,13 @@ struct Drag
 
 struct X11DragSelectionPrivate
 {
-    xcb_connection_t *connection = nullptr;
-    xcb_window_t root = XCB_WINDOW_NONE;
+    XcbConnection xcb;
+    xcb_connection_t *const connection = xcb.get();
+    const xcb_window_t root = xcb.root();
     // Ours: it receives the TARGETS answers.
     xcb_window_t requestor = XCB_WINDOW_NONE;
     uint8_t xfixesFirstEvent = 0;
     bool ready = false;
-    bool lossReported = false;
     bool changePending = false;
 
     xcb_atom_t xdndSelection = XCB_ATOM_NONE;
@@ -74,9 +66,7 @@ struct X11DragSelectionPrivate
     };
     std::array<Slot, propertySlots> requests{};
 
-    uint32_t ownResourceBase = 0;
-    uint32_t ownResourceMask = 0;
-    bool knowsOwnResources = false;
+    XcbQtResources qtResources = XcbQtResources::find();
 
     Drag drag;
     // Owners seen before; those outside the root's children have their property changes
@@ -84,20 +74,9 @@ struct X11DragSelectionPrivate
     QSet<xcb_window_t> seenOwners;
     QHash<xcb_atom_t, QString> atomNames;
 
-    ~X11DragSelectionPrivate()
-    {
-        if (connection)
-            xcb_disconnect(connection);
-    }
+    bool connected() const { return ready && xcb.isOpen(); }
 
-    bool connected() const { return ready && !xcb_connection_has_error(connection); }
-
-    xcb_atom_t intern(const char *name)
-    {
-        XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr));
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
+    xcb_atom_t intern(const char *name) { return xcbInternAtom(connection, name); }
 
     void watchProperties(xcb_window_t window)
     {
@@ -121,17 +100,8 @@ struct X11DragSelectionPrivate
 
 bool X11DragSelectionPrivate::setUp()
 {
-    int screenNumber = 0;
-    connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection))
+    if (!xcb.isOpen())
         return false;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    if (screens.rem == 0)
-        return false;
-    root = screens.data->root;
-
     const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_xfixes_id);
     if (!extension || !extension->present)
         return false;
@@ -152,15 +122,6 @@ bool X11DragSelectionPrivate::setUp()
     requestor = xcb_generate_id(connection);
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, requestor, root, -1, -1, 1, 1, 0,
         XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-
-    if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
-        if (xcb_connection_t *qtConnection = x11->connection()) {
-            const xcb_setup_t *setup = xcb_get_setup(qtConnection);
-            ownResourceBase = setup->resource_id_base;
-            ownResourceMask = setup->resource_id_mask;
-            knowsOwnResources = true;
-        }
-    }
 
     xcb_xfixes_select_selection_input(connection, requestor, xdndSelection,
         XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
@@ -197,7 +158,7 @@ void X11DragSelectionPrivate::beginDrag(xcb_window_t owner, xcb_timestamp_t sinc
     next.count = drag.count + 1;
     next.owner = owner;
     next.ownedSince = since;
-    next.own = knowsOwnResources && (owner & ~ownResourceMask) == ownResourceBase;
+    next.own = qtResources.owns(owner);
     drag = next;
     changePending = true;
     // An owner that is not a child of the root is followed from now on; the list it may
@@ -278,8 +239,7 @@ void X11DragSelectionPrivate::readPending()
 {
     if (!connected())
         return;
-    while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(connection)})
-        handle(event.get());
+    xcbDrainEvents(connection, [this](const xcb_generic_event_t *event) { handle(event); });
 }
 
 QStringList X11DragSelectionPrivate::names(const xcb_atom_t *atoms, int count)
@@ -397,17 +357,12 @@ std::optional<QStringList> X11DragSelectionPrivate::readTypes()
 X11DragSelection::X11DragSelection(QObject *parent)
     : HBDragSelection(parent)
     , m_x(std::make_unique<X11DragSelectionPrivate>())
-    , m_drainEvents(new QTimer(this))
+    , m_events(std::make_unique<XcbEventNotifier>(this, [this] { readEvents(); }))
 {
     // Events read while waiting for a reply are handled at once, but changed() is sent
     // from the event loop, never from inside a getter.
-    m_drainEvents->setSingleShot(true);
-    m_drainEvents->setInterval(0);
-    connect(m_drainEvents, &QTimer::timeout, this, &X11DragSelection::readEvents);
-    if (!m_x->setUp())
-        return;
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_x->connection), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &X11DragSelection::readEvents);
+    if (m_x->setUp())
+        m_events->listen(m_x->xcb);
 }
 
 X11DragSelection::~X11DragSelection() = default;
@@ -419,16 +374,8 @@ bool X11DragSelection::isConnected() const
 
 bool X11DragSelection::checkConnection()
 {
-    if (m_x->connected())
-        return true;
-    // A lost server leaves the socket readable for ever: stop listening to it.
-    if (m_notifier)
-        m_notifier->setEnabled(false);
-    if (m_x->ready && !m_x->lossReported) {
-        m_x->lossReported = true;
-        qWarning("The connection to the X server was lost: drags are no longer followed.");
-    }
-    return false;
+    return m_events->checkConnection(
+        m_x->xcb, "The connection to the X server was lost: drags are no longer followed.");
 }
 
 void X11DragSelection::readEvents()
@@ -447,7 +394,7 @@ qint64 X11DragSelection::changeCount() const
     // A drag that began before the event loop got to its notice still counts.
     m_x->readPending();
     if (m_x->changePending)
-        m_drainEvents->start();
+        m_events->readSoon();
     return m_x->drag.count;
 }
 
@@ -455,7 +402,7 @@ bool X11DragSelection::isOwnDrag() const
 {
     m_x->readPending();
     if (m_x->changePending)
-        m_drainEvents->start();
+        m_events->readSoon();
     return m_x->drag.own;
 }
 
@@ -464,7 +411,7 @@ std::optional<QStringList> X11DragSelection::offeredTypes() const
     m_x->readPending();
     if (m_x->drag.count == 0 || !m_x->connected()) {
         if (m_x->changePending)
-            m_drainEvents->start();
+            m_events->readSoon();
         return m_x->drag.count == 0 ? std::optional<QStringList>(QStringList()) : std::nullopt;
     }
     if (!m_x->drag.typesKnown) {
@@ -476,7 +423,7 @@ std::optional<QStringList> X11DragSelection::offeredTypes() const
         }
     }
     if (m_x->changePending)
-        m_drainEvents->start();
+        m_events->readSoon();
     return m_x->drag.typesKnown ? m_x->drag.types : std::nullopt;
 }
 
@@ -485,6 +432,6 @@ std::optional<QStringList> X11DragSelection::readOfferedTypes() const
     m_x->readPending();
     std::optional<QStringList> types = m_x->readTypes();
     if (m_x->changePending)
-        m_drainEvents->start();
+        m_events->readSoon();
     return types;
 }

@@ -5,8 +5,7 @@
 
 #include <memory>
 
-class QSocketNotifier;
-class QTimer;
+class XcbEventNotifier;
 struct X11DragSelectionPrivate;
 
 /// The drag in progress on an X11 display. A drag begins when its source takes the
@@ -39,6 +38,5 @@ private:
     bool checkConnection();
 
     std::unique_ptr<X11DragSelectionPrivate> m_x;
-    QSocketNotifier *m_notifier = nullptr;
-    QTimer *m_drainEvents;
+    std::unique_ptr<XcbEventNotifier> m_events;
 };

@@ -3,30 +3,21 @@
 
 #include "HBDesktopEntryIndex.h"
 #include "X11NetWmIcon.h"
+#include "XcbSupport.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
-#include <QSocketNotifier>
 #include <QSysInfo>
-#include <QTimer>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 namespace {
-
-struct FreeDeleter
-{
-    void operator()(void *pointer) const { std::free(pointer); }
-};
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 // WM_CLASS and WM_CLIENT_MACHINE are short; more than this is not a sane value.
 constexpr uint32_t textPropertyLongs = 256;
@@ -63,27 +54,23 @@ struct WindowGroup
 
 struct X11WorkspacePrivate
 {
-    xcb_connection_t *connection = nullptr;
+    XcbConnection xcb;
+    xcb_connection_t *const connection = xcb.get();
+    const xcb_window_t root = xcb.root();
+    const int screen = xcb.screenNumber();
     xcb_ewmh_connection_t ewmh{};
     bool ewmhReady = false;
-    xcb_window_t root = XCB_WINDOW_NONE;
-    int screen = 0;
-    // Windows made by Qt's own connection are this process's windows: their ids carry
-    // that connection's resource id base.
-    uint32_t ownResourceBase = 0;
-    uint32_t ownResourceMask = 0;
-    bool knowsOwnResources = false;
+    // Windows made by Qt's own connection are this process's windows.
+    XcbQtResources qtResources;
     HBDesktopEntryIndex desktopEntries;
 
     ~X11WorkspacePrivate()
     {
         if (ewmhReady)
             xcb_ewmh_connection_wipe(&ewmh);
-        if (connection)
-            xcb_disconnect(connection);
     }
 
-    bool connected() const { return ewmhReady && !xcb_connection_has_error(connection); }
+    bool connected() const { return ewmhReady && xcb.isOpen(); }
 
     QByteArray propertyBytes(xcb_get_property_cookie_t cookie)
     {
@@ -213,7 +200,7 @@ QList<WindowFacts> X11WorkspacePrivate::facts(const QList<xcb_window_t> &windows
         // _NET_WM_PID is only meaningful together with WM_CLIENT_MACHINE (EWMH).
         const bool ownProcess
             = window.pid == ownPid && (window.clientMachine.isEmpty() || window.clientMachine == hostName);
-        const bool ownConnection = knowsOwnResources && (window.window & ~ownResourceMask) == ownResourceBase;
+        const bool ownConnection = qtResources.owns(window.window);
         window.ownWindow = ownProcess || ownConnection
             || window.instanceName.compare(QLatin1String("kelvora"), Qt::CaseInsensitive) == 0
             || window.className.compare(QLatin1String("kelvora"), Qt::CaseInsensitive) == 0;
@@ -305,40 +292,21 @@ HBRunningApplication X11WorkspacePrivate::describe(const WindowGroup &group)
 X11Workspace::X11Workspace(QObject *parent)
     : HBWorkspace(parent)
     , m_x(std::make_unique<X11WorkspacePrivate>())
-    , m_drainEvents(new QTimer(this))
+    , m_events(std::make_unique<XcbEventNotifier>(this, [this] { readEvents(); }))
 {
-    // Waiting for a reply can queue events that the socket will not announce again;
-    // they are read on the next turn of the event loop.
-    m_drainEvents->setSingleShot(true);
-    m_drainEvents->setInterval(0);
-    connect(m_drainEvents, &QTimer::timeout, this, &X11Workspace::readEvents);
-
-    // A connection of our own: its event mask on the root window is ours to set, where
-    // changing Qt's would replace the mask Qt chose for its connection.
-    m_x->connection = xcb_connect(nullptr, &m_x->screen);
-    if (xcb_connection_has_error(m_x->connection))
+    if (!m_x->xcb.isOpen())
         return;
     m_x->ewmhReady
         = xcb_ewmh_init_atoms_replies(&m_x->ewmh, xcb_ewmh_init_atoms(m_x->connection, &m_x->ewmh), nullptr);
     if (!m_x->ewmhReady)
         return;
-    m_x->root = m_x->ewmh.screens[m_x->screen]->root;
-
-    if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
-        if (xcb_connection_t *qtConnection = x11->connection()) {
-            const xcb_setup_t *setup = xcb_get_setup(qtConnection);
-            m_x->ownResourceBase = setup->resource_id_base;
-            m_x->ownResourceMask = setup->resource_id_mask;
-            m_x->knowsOwnResources = true;
-        }
-    }
+    m_x->qtResources = XcbQtResources::find();
 
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_x->connection, m_x->root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(m_x->connection);
 
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_x->connection), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &X11Workspace::readEvents);
+    m_events->listen(m_x->xcb);
     updateFrontmost();
 }
 
@@ -356,28 +324,24 @@ QList<HBRunningApplication> X11Workspace::runningApplications() const
     QList<HBRunningApplication> applications;
     for (const WindowGroup &group : m_x->groups(m_x->clientList()))
         applications.append(m_x->describe(group));
-    m_drainEvents->start();
+    m_events->readSoon();
     return applications;
 }
 
 void X11Workspace::readEvents()
 {
-    if (!m_x->connected()) {
-        // A lost server leaves the socket readable for ever; stop listening to it.
-        if (m_notifier)
-            m_notifier->setEnabled(false);
+    if (!m_x->ewmhReady || !m_events->checkConnection(m_x->xcb))
         return;
-    }
     bool activeChanged = false;
-    while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_x->connection)}) {
+    xcbDrainEvents(m_x->connection, [&](const xcb_generic_event_t *event) {
         // Errors (response type 0) come from windows that went away between the client
         // list and the questions about them; they only mean "no answer".
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-            continue;
-        const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event.get());
+            return;
+        const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
         if (notify->window == m_x->root && notify->atom == m_x->ewmh._NET_ACTIVE_WINDOW)
             activeChanged = true;
-    }
+    });
     if (activeChanged)
         updateFrontmost();
 }
@@ -414,7 +378,7 @@ void X11Workspace::updateFrontmost()
     }
     const bool changed = !frontmost.isSameApplication(m_frontmost);
     m_frontmost = frontmost;
-    m_drainEvents->start();
+    m_events->readSoon();
     if (changed)
         Q_EMIT frontmostApplicationChanged(m_frontmost);
 }

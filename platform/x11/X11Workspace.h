@@ -5,8 +5,7 @@
 
 #include <memory>
 
-class QSocketNotifier;
-class QTimer;
+class XcbEventNotifier;
 struct X11WorkspacePrivate;
 
 /// The workspace of an X11 session with an EWMH window manager. The frontmost
@@ -32,7 +31,6 @@ private:
     void updateFrontmost();
 
     std::unique_ptr<X11WorkspacePrivate> m_x;
-    QTimer *m_drainEvents;
-    QSocketNotifier *m_notifier = nullptr;
+    std::unique_ptr<XcbEventNotifier> m_events;
     HBRunningApplication m_frontmost;
 };

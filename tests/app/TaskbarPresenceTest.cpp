@@ -4,12 +4,15 @@
 #include "AppDelegate.h"
 #include "HBUserDefaults.h"
 #include "TestSupport.h"
+#include "x11/HBWindowHintsFactory.h"
 
 #include <QProcess>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -27,6 +30,9 @@ bool skipsTaskbar(const QWidget &window)
 TEST(TaskbarPresence, FollowsTheSettingWhileRunning)
 {
     ASSERT_TRUE(TestSupport::onDisplay());
+    // As the program does at start.
+    const std::unique_ptr<HBWindowHints> hints = HBWindowHintsFactory::create();
+    HBWindowHints::setSharedHints(hints.get());
     AppDelegate delegate;
     delegate.setMessagePresenter([](const QString &, const QString &) {});
     delegate.applicationDidFinishLaunching();

@@ -13,9 +13,8 @@ namespace {
 
 TEST(Workspace, OffX11TheFactoryGivesTheNullWorkspace)
 {
-    QObject owner;
-    HBWorkspace *workspace = HBWorkspaceFactory::create(&owner);
-    ASSERT_NE(qobject_cast<HBNullWorkspace *>(workspace), nullptr);
+    const std::unique_ptr<HBWorkspace> workspace = HBWorkspaceFactory::create();
+    ASSERT_NE(qobject_cast<HBNullWorkspace *>(workspace.get()), nullptr);
     EXPECT_FALSE(workspace->frontmostApplication().isValid());
     EXPECT_TRUE(workspace->runningApplications().isEmpty());
 }

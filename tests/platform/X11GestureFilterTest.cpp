@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,10 +103,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, GestureFilter,
 
 TEST(InputMonitorFactory, OffX11GivesTheNullMonitorAndSelection)
 {
-    QObject owner;
-    EXPECT_NE(qobject_cast<HBNullInputMonitor *>(HBInputMonitorFactory::create(&owner)), nullptr);
-    HBDragSelection *selection = HBDragSelectionFactory::create(&owner);
-    ASSERT_NE(qobject_cast<HBNullDragSelection *>(selection), nullptr);
+    EXPECT_NE(qobject_cast<HBNullInputMonitor *>(HBInputMonitorFactory::create().get()), nullptr);
+    const std::unique_ptr<HBDragSelection> selection = HBDragSelectionFactory::create();
+    ASSERT_NE(qobject_cast<HBNullDragSelection *>(selection.get()), nullptr);
     EXPECT_EQ(selection->changeCount(), 0);
     EXPECT_EQ(selection->offeredTypes(), QStringList());
 }

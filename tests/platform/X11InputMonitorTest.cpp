@@ -7,6 +7,7 @@
 #include "x11/HBDragSelectionFactory.h"
 #include "x11/HBInputMonitorFactory.h"
 #include "x11/X11DragSelection.h"
+#include "x11/X11Workspace.h"
 
 #include <QDrag>
 #include <QMimeData>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -73,10 +75,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(TestSupport::onDisplay());
-        m_monitor = qobject_cast<X11InputMonitor *>(HBInputMonitorFactory::create(&m_owner));
+        m_createdMonitor = HBInputMonitorFactory::create();
+        m_monitor = qobject_cast<X11InputMonitor *>(m_createdMonitor.get());
         ASSERT_NE(m_monitor, nullptr);
         ASSERT_TRUE(m_monitor->isListening());
-        m_selection = qobject_cast<X11DragSelection *>(HBDragSelectionFactory::create(&m_owner));
+        m_createdSelection = HBDragSelectionFactory::create();
+        m_selection = qobject_cast<X11DragSelection *>(m_createdSelection.get());
         ASSERT_NE(m_selection, nullptr);
         QObject::connect(m_monitor, &HBInputMonitor::globalEvent, &m_owner,
             [this](const HBInputEvent &event) { m_events.append(event); });
@@ -120,6 +124,8 @@ protected:
     }
 
     QObject m_owner;
+    std::unique_ptr<HBInputMonitor> m_createdMonitor;
+    std::unique_ptr<HBDragSelection> m_createdSelection;
     X11InputMonitor *m_monitor = nullptr;
     X11DragSelection *m_selection = nullptr;
     QList<HBInputEvent> m_events;
@@ -359,14 +365,17 @@ TEST(X11InputConnection, LostServerLeavesNoCrashAndNoBusyLoop)
     QObject owner;
     auto *monitor = new X11InputMonitor(&owner);
     auto *selection = new X11DragSelection(&owner);
+    auto *workspace = new X11Workspace(&owner);
     qputenv("DISPLAY", display);
     ASSERT_TRUE(monitor->isListening());
     ASSERT_TRUE(selection->isConnected());
+    ASSERT_TRUE(workspace->isConnected());
 
     server.kill();
     server.waitForFinished();
     ASSERT_TRUE(TestSupport::waitUntil(
-        [&] { return !monitor->isConnected() && !selection->isConnected(); }, timeout));
+        [&] { return !monitor->isConnected() && !selection->isConnected() && !workspace->isConnected(); },
+        timeout));
     EXPECT_EQ(selection->offeredTypes(), QStringList());
     monitor->mouseLocation();
 

@@ -60,9 +60,9 @@ protected:
             windowTimeout))
             << "the window manager is not running";
 
-        m_workspace = HBWorkspaceFactory::create(&m_owner);
-        ASSERT_NE(qobject_cast<X11Workspace *>(m_workspace), nullptr);
-        QObject::connect(m_workspace, &HBWorkspace::frontmostApplicationChanged, &m_owner,
+        m_workspace = HBWorkspaceFactory::create();
+        ASSERT_NE(qobject_cast<X11Workspace *>(m_workspace.get()), nullptr);
+        QObject::connect(m_workspace.get(), &HBWorkspace::frontmostApplicationChanged, &m_owner,
             [this](const HBRunningApplication &application) { m_changes.append(application); });
     }
 
@@ -122,7 +122,7 @@ protected:
     }
 
     QObject m_owner;
-    HBWorkspace *m_workspace = nullptr;
+    std::unique_ptr<HBWorkspace> m_workspace;
     QList<HBRunningApplication> m_changes;
 };
 

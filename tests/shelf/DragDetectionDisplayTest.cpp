@@ -46,9 +46,9 @@ protected:
     {
         ShelfTest::SetUp();
         ASSERT_TRUE(TestSupport::onDisplay());
-        m_monitor.reset(HBInputMonitorFactory::create(nullptr));
-        m_selection.reset(HBDragSelectionFactory::create(nullptr));
-        m_realWorkspace.reset(HBWorkspaceFactory::create(nullptr));
+        m_monitor = HBInputMonitorFactory::create();
+        m_selection = HBDragSelectionFactory::create();
+        m_realWorkspace = HBWorkspaceFactory::create();
         HBInputMonitor::setSharedMonitor(m_monitor.get());
         HBDragSelection::setSharedSelection(m_selection.get());
         HBWorkspace::setSharedWorkspace(m_realWorkspace.get());

@@ -9,6 +9,7 @@
 #include "YKSwitchView.h"
 
 #include "TestSupport.h"
+#include "x11/HBWindowHintsFactory.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -21,7 +22,25 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
+
+// The program binds the X11 hints at start; so do these tests, once for all of them.
+class X11WindowHintsEnvironment final : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_hints = HBWindowHintsFactory::create();
+        HBWindowHints::setSharedHints(m_hints.get());
+    }
+    void TearDown() override { m_hints.reset(); }
+
+private:
+    std::unique_ptr<HBWindowHints> m_hints;
+};
+const auto *const windowHintsEnvironment = ::testing::AddGlobalTestEnvironment(new X11WindowHintsEnvironment);
 
 QString xprop(WId window, const char *property)
 {
@@ -134,7 +153,8 @@ TEST(HBPanelOnX, FloatsOnEveryWorkspaceWithoutTakingTheFocus)
     EXPECT_EQ(TestSupport::xGeometry(panelId), QRect(600, 200, 320, 140));
 
     // Raising the normal window does not put it over the panel.
-    TestSupport::runProgram(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), QString::number(normal.winId())});
+    TestSupport::runProgram(
+        QStringLiteral("xdotool"), {QStringLiteral("windowraise"), QString::number(normal.winId())});
     ASSERT_TRUE(TestSupport::waitUntil([&] {
         const QList<WId> order = stacking();
         return order.contains(normal.winId()) && order.contains(panelId);
@@ -200,7 +220,8 @@ TEST(NSWindowHelpersOnX, ContentSizeChangeKeepsTheDecoratedFramesTopAndCentre)
 
     nv_setContentSize(&window, {500, 350}, true);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return window.size() == QSize(500, 350); }));
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return TestSupport::xGeometry(window.winId()).size() == QSize(500, 350); }));
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return TestSupport::xGeometry(window.winId()).size() == QSize(500, 350); }));
     const QRect after = window.frameGeometry();
     EXPECT_EQ(after.top(), before.top());
     EXPECT_EQ(after.size(), before.size() + QSize(100, 50));
