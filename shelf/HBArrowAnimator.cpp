@@ -7,8 +7,9 @@
 
 #include <cmath>
 
-HBArrowAnimator::HBArrowAnimator(QObject *parent)
+HBArrowAnimator::HBArrowAnimator(HBUserDefaults &defaults, QObject *parent)
     : QObject(parent)
+    , m_defaults(defaults)
 {
     m_timer.setInterval(arrowInterval);
     connect(&m_timer, &QTimer::timeout, this, &HBArrowAnimator::actuallyAnimateArrow);
@@ -57,7 +58,7 @@ void HBArrowAnimator::resetArrow()
 void HBArrowAnimator::animateArrow()
 {
     resetArrow();
-    if (HBUserDefaults::standardUserDefaults().disableAnimations())
+    if (m_defaults.disableAnimations())
         return;
     m_timer.start();
     actuallyAnimateArrow();

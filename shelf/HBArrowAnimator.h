@@ -8,11 +8,12 @@
 #include <QVariantAnimation>
 
 class HBNoInteractionImageView;
+class HBUserDefaults;
 
 /// The "drop here" arrow's animation, shared by the shelf's drop overlay and the drop-only
 /// window. Every arrowInterval ms the arrow sinks by arrowDrop points while it fades out,
 /// pauses, then is back at its place at once and fades in there. Nothing moves while the
-/// setting disableAnimations is on. Main thread only.
+/// setting disableAnimations of the settings object its owner hands in is on. Main thread only.
 class HBArrowAnimator : public QObject
 {
     Q_OBJECT
@@ -25,7 +26,8 @@ public:
     static constexpr int arrowReturnDuration = 400;
     static constexpr int arrowDrop = 10;
 
-    explicit HBArrowAnimator(QObject *parent = nullptr);
+    /// `defaults` must outlive the animator.
+    explicit HBArrowAnimator(HBUserDefaults &defaults, QObject *parent = nullptr);
     ~HBArrowAnimator() override;
 
     /// The arrow to animate; its current frame becomes the original frame.
@@ -47,6 +49,7 @@ public:
     bool isTimerActive() const { return m_timer.isActive(); }
 
 private:
+    HBUserDefaults &m_defaults;
     QPointer<HBNoInteractionImageView> m_arrow;
     QRect m_originalFrame;
     QTimer m_timer;

@@ -167,7 +167,7 @@ QString HBDockWindowController::windowTitleText()
 HBDockWindowController::HBDockWindowController(QObject *parent)
     : NVWindowController(parent)
     , m_model(new HBShelfItemModel(this))
-    , m_arrow(new HBArrowAnimator(this))
+    , m_arrow(new HBArrowAnimator(defaults(), this))
     , m_hideGate(new HBDropHideGate([this] { hideWindowForActiveAppIfNeeded(true); }, this))
 {
     commonInit();

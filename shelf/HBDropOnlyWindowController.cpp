@@ -35,7 +35,7 @@ QString HBDropOnlyWindowController::windowTitleText()
 
 HBDropOnlyWindowController::HBDropOnlyWindowController(QObject *parent)
     : NVWindowController(parent)
-    , m_arrow(new HBArrowAnimator(this))
+    , m_arrow(new HBArrowAnimator(defaults(), this))
     , m_hideGate(new HBDropHideGate([this] { fadeOut(); }, this))
 {
     m_arrowStartTimer.setSingleShot(true);

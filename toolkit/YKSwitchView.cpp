@@ -84,6 +84,12 @@ YKSwitchView::YKSwitchView(QWidget *parent)
     setOn(true, true, false);
 }
 
+YKSwitchView::YKSwitchView(HBUserDefaults &defaults, QWidget *parent)
+    : YKSwitchView(parent)
+{
+    m_defaults = &defaults;
+}
+
 YKSwitchView::~YKSwitchView()
 {
     // A running slide must not report a change on a half-destroyed switch.
@@ -158,7 +164,7 @@ void YKSwitchView::setOn(bool on, bool silent, bool animated)
     m_handleFromFrame = m_handleFrame;
 
     const bool animate
-        = animated && m_animationDuration > 0 && !HBUserDefaults::standardUserDefaults().disableAnimations();
+        = animated && m_animationDuration > 0 && !(m_defaults && m_defaults->disableAnimations());
     if (!animate) {
         placeAt(1);
         finishChange();
@@ -209,9 +215,9 @@ void YKSwitchView::setPersistValue(bool persist)
 void YKSwitchView::loadFromDefaults()
 {
     const QString key = defaultsKey();
-    if (key.isEmpty())
+    if (!m_defaults || key.isEmpty())
         return;
-    const QVariant stored = HBUserDefaults::standardUserDefaults().value(key);
+    const QVariant stored = m_defaults->value(key);
     if (stored.isValid())
         setOn(stored.toBool(), true, false);
 }
@@ -219,11 +225,10 @@ void YKSwitchView::loadFromDefaults()
 void YKSwitchView::saveStateToDefaults()
 {
     const QString key = defaultsKey();
-    if (key.isEmpty())
+    if (!m_defaults || key.isEmpty())
         return;
-    HBUserDefaults &defaults = HBUserDefaults::standardUserDefaults();
-    defaults.setValue(key, m_on);
-    defaults.synchronize();
+    m_defaults->setValue(key, m_on);
+    m_defaults->synchronize();
 }
 
 void YKSwitchView::toggleByUser()

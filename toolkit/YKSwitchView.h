@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class HBUserDefaults;
 class QSvgRenderer;
 class QVariantAnimation;
 
@@ -15,7 +16,8 @@ class QVariantAnimation;
 /// a handle that slides from one end to the other. The switch draws the three itself, so
 /// that it can be drawn at half opacity as one piece when disabled. A click toggles it with a short slide;
 /// a change made by the user (not silent) is stored when persistence is on, then reported
-/// to the callback and by triggered().
+/// to the callback and by triggered(). The settings object is handed in by the owner; a
+/// switch without one stores nothing and always slides.
 class YKSwitchView : public QWidget
 {
     Q_OBJECT
@@ -31,6 +33,9 @@ public:
     static constexpr int defaultAnimationDuration = 100;
 
     explicit YKSwitchView(QWidget *parent = nullptr);
+    /// A switch that reads and stores its state, and the disableAnimations setting, in
+    /// `defaults`, which must outlive it.
+    explicit YKSwitchView(HBUserDefaults &defaults, QWidget *parent = nullptr);
     ~YKSwitchView() override;
 
     bool isOn() const { return m_on; }
@@ -45,7 +50,7 @@ public:
     void setStateDidChangeBlock(StateDidChangeBlock block) { m_stateDidChangeBlock = std::move(block); }
 
     /// Whether user changes are stored under defaultsKey(); turning it on first takes the
-    /// stored state, silently.
+    /// stored state, silently. Has no effect without a settings object.
     bool persistValue() const { return m_persistValue; }
     void setPersistValue(bool persist);
 
@@ -111,6 +116,7 @@ private:
     QRect m_handleFrame;
     QRect m_backgroundFromFrame;
     QRect m_handleFromFrame;
+    HBUserDefaults *m_defaults = nullptr;
     StateDidChangeBlock m_stateDidChangeBlock;
     QString m_identifier;
     QRect m_backgroundOnFrame;

@@ -36,7 +36,7 @@ protected:
             && view.backgroundFrame() == view.backgroundOffFrame();
     }
 
-    YKSwitchView view;
+    YKSwitchView view{HBUserDefaults::standardUserDefaults()};
     QList<bool> calls;
     QSignalSpy triggered{&view, &YKSwitchView::triggered};
 };
@@ -109,7 +109,7 @@ TEST_F(SwitchTest, PersistenceStoresUnderTheIdentifierKey)
 
     // Another switch with the same identifier takes the stored state when it starts to
     // persist, silently and without a slide.
-    YKSwitchView other;
+    YKSwitchView other{HBUserDefaults::standardUserDefaults()};
     other.setIdentifier(QStringLiteral("abc"));
     QSignalSpy otherTriggered(&other, &YKSwitchView::triggered);
     EXPECT_TRUE(other.isOn());
@@ -122,12 +122,30 @@ TEST_F(SwitchTest, PersistenceStoresUnderTheIdentifierKey)
 
 TEST_F(SwitchTest, WithoutAnIdentifierNothingIsStored)
 {
-    YKSwitchView anonymous;
+    YKSwitchView anonymous{HBUserDefaults::standardUserDefaults()};
     anonymous.setAnimationDuration(0);
     anonymous.setPersistValue(true);
     anonymous.setOn(false, false);
     EXPECT_TRUE(anonymous.defaultsKey().isEmpty());
     EXPECT_FALSE(HBUserDefaults::standardUserDefaults().value(QStringLiteral("Switch_")).isValid());
+}
+
+TEST_F(SwitchTest, WithoutASettingsObjectNothingIsStoredOrRead)
+{
+    HBUserDefaults &defaults = HBUserDefaults::standardUserDefaults();
+    defaults.setValue(QStringLiteral("Switch_loose"), false);
+    defaults.setDisableAnimations(true);
+
+    YKSwitchView loose;
+    loose.setIdentifier(QStringLiteral("loose"));
+    loose.setPersistValue(true);
+    EXPECT_TRUE(loose.isOn()) << "the stored state is not read";
+
+    defaults.setValue(QStringLiteral("Switch_loose"), true);
+    loose.setOn(false, false, true);
+    EXPECT_TRUE(loose.isAnimating()) << "disableAnimations is not seen";
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !loose.isAnimating(); }));
+    EXPECT_TRUE(defaults.value(QStringLiteral("Switch_loose")).toBool()) << "the change is not stored";
 }
 
 TEST_F(SwitchTest, ZeroDurationChangesJumpAndReportAtOnce)
