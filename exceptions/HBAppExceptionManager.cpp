@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBAppExceptionManager.h"
 
+#include "ExceptionsLogging.h"
 #include "HBPaths.h"
 #include "HBUserDefaults.h"
 #include "HBWorkspace.h"
@@ -45,7 +46,7 @@ HBAppExceptionManager::HBAppExceptionManager(HBUserDefaults &defaults, QObject *
         // Kept even when it is no dictionary: entries and records must stay index for
         // index, since the window-behaviour pane removes entries by index.
         if (!record.canConvert<QVariantMap>())
-            qWarning() << "DEBUG: exception list record is no dictionary:" << record;
+            qCWarning(lcExceptions) << "DEBUG: exception list record is no dictionary:" << record;
         apps.append(HBBlacklistedApp::appWithDictionary(record));
     }
     m_apps = apps;

@@ -8,6 +8,7 @@
 #include "HBObjectStore.h"
 #include "HBPasteboardHelper.h"
 #include "HBPaths.h"
+#include "IntakeLogging.h"
 #include "NVHTTPRequest.h"
 #include "PasteboardFile.h"
 #include "PasteboardItem.h"
@@ -194,7 +195,7 @@ void HBFileManager::materialiseNow(
             actuallyMakeFileForItemIfNeeded(copy);
             QString error;
             if (!context->saveAndWait(&error)) {
-                qWarning("[DEBUG] Could not record the files of an item: %s", qPrintable(error));
+                qCWarning(lcIntake, "[DEBUG] Could not record the files of an item: %s", qPrintable(error));
                 for (const QString &path : std::as_const(m_jobWritten))
                     removeWrittenFile(path);
                 m_jobIconFile.clear();
@@ -242,7 +243,7 @@ QList<HBObjectID> HBFileManager::prepareUnwrittenItems()
     const QList<HBManagedObject *> objects
         = context->executeFetchRequest(PasteboardItem::fetchRequest(), &error);
     if (!error.isEmpty()) {
-        qWarning("[DEBUG] Could not look for items without their files: %s", qPrintable(error));
+        qCWarning(lcIntake, "[DEBUG] Could not look for items without their files: %s", qPrintable(error));
         return {};
     }
     const QString base = basePath() + u'/';
@@ -293,7 +294,7 @@ QList<HBObjectID> HBFileManager::prepareUnwrittenItems()
             ids.append(item->objectID());
     }
     if (!context->saveAndWait(&error)) {
-        qWarning("[DEBUG] Could not forget the missing files of items: %s", qPrintable(error));
+        qCWarning(lcIntake, "[DEBUG] Could not forget the missing files of items: %s", qPrintable(error));
         return {};
     }
     return ids;

@@ -9,6 +9,7 @@
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "HBUserDefaults.h"
+#include "IntakeLogging.h"
 #include "Pasteboard.h"
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
@@ -223,7 +224,7 @@ bool HBPasteboardHelper::refuseTooLarge(qint64 size) const
         "clipboard.")
                                 .arg(locale.formattedDataSize(std::min(size, m_maximumIntakeSize + 1)),
                                     locale.formattedDataSize(m_maximumIntakeSize));
-    qWarning().noquote() << "DEBUG: refused content of" << size << "bytes";
+    qCWarning(lcIntake).noquote() << "DEBUG: refused content of" << size << "bytes";
     if (m_refusalHandler)
         m_refusalHandler(message);
     return false;
@@ -363,7 +364,7 @@ bool HBPasteboardHelper::saveNewItem(PasteboardItem *item, SaveDone done)
         return true;
     }
     if (HBObjectContext::isBusy(code)) {
-        qWarning().noquote() << "DEBUG: the item store is locked; the new item waits:" << error;
+        qCWarning(lcIntake).noquote() << "DEBUG: the item store is locked; the new item waits:" << error;
         m_pendingSaves.append({item, QDeadlineTimer(m_busyDeadline), std::move(done)});
         scheduleRetry();
         return true;
@@ -371,7 +372,7 @@ bool HBPasteboardHelper::saveNewItem(PasteboardItem *item, SaveDone done)
     // Nothing half-done stays behind: the unsaved item (with its representations) leaves
     // the context, so that the next save does not carry it and fail again. Who showed it
     // in preSave holds it weakly and sees it go.
-    qWarning().noquote() << "DEBUG: could not save the new item:" << error;
+    qCWarning(lcIntake).noquote() << "DEBUG: could not save the new item:" << error;
     context->deleteObject(item);
     done(item, false);
     return false;
@@ -422,12 +423,12 @@ void HBPasteboardHelper::retryPendingSaves()
     }
     if (removed) {
         if (!busy)
-            qWarning().noquote() << "DEBUG: could not save the new item:" << error;
+            qCWarning(lcIntake).noquote() << "DEBUG: could not save the new item:" << error;
         // Lists that showed the waiting items reload without them.
         HBNotificationCenter::defaultCenter()->post(HBNotifications::DidAddItem);
     }
     if (gaveUp) {
-        qWarning().noquote() << "DEBUG: the item store stayed locked; the new item was not kept:" << error;
+        qCWarning(lcIntake).noquote() << "DEBUG: the item store stayed locked; the new item was not kept:" << error;
         if (m_refusalHandler) {
             const double seconds = double(m_busyDeadline.count()) / 1000.0;
             m_refusalHandler(QStringLiteral("This could not be added: another program kept the item store "

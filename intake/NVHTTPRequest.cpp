@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NVHTTPRequest.h"
 
+#include "IntakeLogging.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -60,7 +62,7 @@ void NVHTTPRequest::GET(const QUrl &url, SuccessBlock success, FailureBlock fail
         m_failureBlock = std::move(failure);
     }
     if (m_reply || m_done) {
-        qWarning("[DEBUG] NVHTTPRequest is not reused");
+        qCWarning(lcIntake, "[DEBUG] NVHTTPRequest is not reused");
         return;
     }
     m_self = shared_from_this();

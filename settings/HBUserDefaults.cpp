@@ -3,6 +3,7 @@
 
 #include "FileBookmark.h"
 #include "HBPaths.h"
+#include "SettingsLogging.h"
 #include "XdgAutostart.h"
 
 #include <QCoreApplication>
@@ -128,7 +129,7 @@ void HBUserDefaults::synchronize()
 {
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError)
-        qWarning().noquote() << "DEBUG: Could not write the settings to" << m_settings->fileName();
+        qCWarning(lcSettings).noquote() << "DEBUG: Could not write the settings to" << m_settings->fileName();
 }
 
 bool HBUserDefaults::boolValue(const QString &key) const
@@ -205,9 +206,9 @@ void HBUserDefaults::setStartAtLogin(bool value)
     m_settings->setValue(K::startAtLogin, value);
     // The stored value keeps what the user chose even when the entry can't be written.
     if (XdgAutostart::setEnabled(kLoginHelperIdentifier, value, autostartCommand()))
-        qInfo().noquote() << QStringLiteral("DEBUG: %1 %2").arg(value ? QStringLiteral("Added") : QStringLiteral("Removed"), kLoginHelperIdentifier);
+        qCInfo(lcSettings).noquote() << QStringLiteral("DEBUG: %1 %2").arg(value ? QStringLiteral("Added") : QStringLiteral("Removed"), kLoginHelperIdentifier);
     else
-        qWarning().noquote() << QStringLiteral("DEBUG: Could not %1 %2 to the login items")
+        qCWarning(lcSettings).noquote() << QStringLiteral("DEBUG: Could not %1 %2 to the login items")
                                     .arg(value ? QStringLiteral("add") : QStringLiteral("remove"), kLoginHelperIdentifier);
     Q_EMIT changed(K::startAtLogin, !value, value);
 }
@@ -245,7 +246,7 @@ QUrl HBUserDefaults::desktopURL()
         return {};
     const FileBookmark::Resolution resolved = FileBookmark::resolve(bookmark);
     if (!resolved.error.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("[DEBUG] Could not resolve bookmark data (Home) because of error: %1")
+        qCWarning(lcSettings).noquote() << QStringLiteral("[DEBUG] Could not resolve bookmark data (Home) because of error: %1")
                                     .arg(resolved.error);
         return {};
     }

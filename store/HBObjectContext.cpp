@@ -7,6 +7,7 @@
 #include "PasteboardFile.h"
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
+#include "StoreLogging.h"
 
 #include <QDateTime>
 #include <QMutexLocker>
@@ -695,7 +696,7 @@ bool HBObjectContext::saveAndWait(QString *error, int *code)
         if (!ok) {
             failureCode();
             m_connection->exec("ROLLBACK");
-            qWarning("[DEBUG] Saving the item store failed: %s", qPrintable(error ? *error : QString()));
+            qCWarning(lcStore, "[DEBUG] Saving the item store failed: %s", qPrintable(error ? *error : QString()));
             return false;
         }
     }

@@ -5,6 +5,7 @@
 #include "HBPaths.h"
 #include "HBSqliteConnection.h"
 #include "HBStoreSchema.h"
+#include "StoreLogging.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -94,7 +95,7 @@ bool HBObjectStore::setup(const QString &path)
                                 "untouched and starts with an empty shelf; items added now are not kept.")
                                  .arg(QDir::toNativeSeparators(m_path), error);
     }
-    qWarning("[DEBUG] Could not open the item store %s (%s); running on an empty store in memory",
+    qCWarning(lcStore, "[DEBUG] Could not open the item store %s (%s); running on an empty store in memory",
         qPrintable(m_path), qPrintable(error));
     openInMemory();
     return false;
@@ -233,7 +234,7 @@ std::unique_ptr<HBObjectContext> HBObjectStore::newContext()
     }
     if (!connection) {
         // The file went away under us; the context still works, on an empty database.
-        qWarning("[DEBUG] Could not open a connection to the item store: %s", qPrintable(error));
+        qCWarning(lcStore, "[DEBUG] Could not open a connection to the item store: %s", qPrintable(error));
         connection = HBSqliteConnection::open(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE, &error);
         if (connection)
             HBStoreSchema::migrate(*connection, &error);

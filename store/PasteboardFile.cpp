@@ -4,6 +4,7 @@
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "PasteboardItem.h"
+#include "StoreLogging.h"
 
 PasteboardFile::PasteboardFile(HBObjectContext *context)
     : HBManagedObject(HBEntity::File, context)
@@ -65,7 +66,7 @@ void PasteboardFile::setItem(PasteboardItem *item)
     if (old == item)
         return;
     if (item && item->managedObjectContext() != managedObjectContext()) {
-        qWarning("[DEBUG] A file record must be in its item's context");
+        qCWarning(lcStore, "[DEBUG] A file record must be in its item's context");
         return;
     }
     willChangeField(ItemField);

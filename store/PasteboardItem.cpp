@@ -11,6 +11,7 @@
 #include "PasteboardType.h"
 #include "PasteboardTypes.h"
 #include "PropertyList.h"
+#include "StoreLogging.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,7 +151,7 @@ void PasteboardItem::setMainType(PasteboardType *mainType)
     if (mainType == this->mainType())
         return;
     if (mainType && mainType->managedObjectContext() != managedObjectContext()) {
-        qWarning("[DEBUG] A main representation must be in its item's context");
+        qCWarning(lcStore, "[DEBUG] A main representation must be in its item's context");
         return;
     }
     willChangeField(MainTypeField);

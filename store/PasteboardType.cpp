@@ -4,6 +4,7 @@
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "PasteboardItem.h"
+#include "StoreLogging.h"
 
 PasteboardType::PasteboardType(HBObjectContext *context)
     : HBManagedObject(HBEntity::Type, context)
@@ -49,7 +50,7 @@ void PasteboardType::setItem(PasteboardItem *item)
     if (old == item)
         return;
     if (item && item->managedObjectContext() != managedObjectContext()) {
-        qWarning("[DEBUG] A representation must be in its item's context");
+        qCWarning(lcStore, "[DEBUG] A representation must be in its item's context");
         return;
     }
     willChangeField(ItemField);

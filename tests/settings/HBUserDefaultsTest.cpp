@@ -9,6 +9,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -194,6 +195,17 @@ TEST(HBUserDefaults, AutostartFailureIsLoggedAndTheChoiceKept)
     settings.setStartAtLogin(true);
     EXPECT_TRUE(settings.startAtLogin());
     EXPECT_EQ(g_log, QStringList{"DEBUG: Could not add com.norvale.harbrookhelper to the login items"});
+}
+
+TEST(HBUserDefaults, NotesAreSilencedThroughTheSettingsCategory)
+{
+    // Each process starts with the default rules, so this one changes only its own.
+    QLoggingCategory::setFilterRules(QStringLiteral("kelvora.settings.info=false"));
+    LogCapture log;
+    auto &settings = HBUserDefaults::standardUserDefaults();
+    settings.setStartAtLogin(true);
+    EXPECT_TRUE(QFile::exists(XdgAutostart::entryPath(kHelperEntry)));
+    EXPECT_TRUE(g_log.isEmpty()) << g_log.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(HBUserDefaults, WindowColorFallsBackToTheDefault)
