@@ -428,7 +428,8 @@ void HBPasteboardHelper::retryPendingSaves()
         HBNotificationCenter::defaultCenter()->post(HBNotifications::DidAddItem);
     }
     if (gaveUp) {
-        qCWarning(lcIntake).noquote() << "DEBUG: the item store stayed locked; the new item was not kept:" << error;
+        qCWarning(lcIntake).noquote()
+            << "DEBUG: the item store stayed locked; the new item was not kept:" << error;
         if (m_refusalHandler) {
             const double seconds = double(m_busyDeadline.count()) / 1000.0;
             m_refusalHandler(QStringLiteral("This could not be added: another program kept the item store "

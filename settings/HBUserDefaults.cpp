@@ -206,10 +206,13 @@ void HBUserDefaults::setStartAtLogin(bool value)
     m_settings->setValue(K::startAtLogin, value);
     // The stored value keeps what the user chose even when the entry can't be written.
     if (XdgAutostart::setEnabled(kLoginHelperIdentifier, value, autostartCommand()))
-        qCInfo(lcSettings).noquote() << QStringLiteral("DEBUG: %1 %2").arg(value ? QStringLiteral("Added") : QStringLiteral("Removed"), kLoginHelperIdentifier);
+        qCInfo(lcSettings).noquote() << QStringLiteral("DEBUG: %1 %2")
+                                            .arg(value ? QStringLiteral("Added") : QStringLiteral("Removed"),
+                                                kLoginHelperIdentifier);
     else
-        qCWarning(lcSettings).noquote() << QStringLiteral("DEBUG: Could not %1 %2 to the login items")
-                                    .arg(value ? QStringLiteral("add") : QStringLiteral("remove"), kLoginHelperIdentifier);
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("DEBUG: Could not %1 %2 to the login items")
+                   .arg(value ? QStringLiteral("add") : QStringLiteral("remove"), kLoginHelperIdentifier);
     Q_EMIT changed(K::startAtLogin, !value, value);
 }
 
@@ -246,8 +249,9 @@ QUrl HBUserDefaults::desktopURL()
         return {};
     const FileBookmark::Resolution resolved = FileBookmark::resolve(bookmark);
     if (!resolved.error.isEmpty()) {
-        qCWarning(lcSettings).noquote() << QStringLiteral("[DEBUG] Could not resolve bookmark data (Home) because of error: %1")
-                                    .arg(resolved.error);
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("[DEBUG] Could not resolve bookmark data (Home) because of error: %1")
+                   .arg(resolved.error);
         return {};
     }
     if (resolved.stale)

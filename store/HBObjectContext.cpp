@@ -696,7 +696,8 @@ bool HBObjectContext::saveAndWait(QString *error, int *code)
         if (!ok) {
             failureCode();
             m_connection->exec("ROLLBACK");
-            qCWarning(lcStore, "[DEBUG] Saving the item store failed: %s", qPrintable(error ? *error : QString()));
+            qCWarning(
+                lcStore, "[DEBUG] Saving the item store failed: %s", qPrintable(error ? *error : QString()));
             return false;
         }
     }
