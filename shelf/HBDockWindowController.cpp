@@ -83,11 +83,6 @@ constexpr PositionEntry positionEntries[] = {
     {5, "Right Bottom"},
 };
 
-bool isLeftPosition(qint64 position)
-{
-    return position < 3;
-}
-
 HBUserDefaults &defaults()
 {
     return HBUserDefaults::standardUserDefaults();
@@ -412,47 +407,17 @@ void HBDockWindowController::actuallyShowWindowAnimated(bool animated)
     if (animationsDisabled())
         animated = false;
 
-    const QRect frame = m_panel->geometry();
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
-    const int rowHeight = m_tableView->rowHeight();
-    const int spacing = m_tableView->intercellSpacing();
-    const int optionsHeight = m_optionsView->height();
     const qint64 count = m_model->count();
-    const qint64 position = defaults().windowPosition();
-
-    // An empty shelf is one row plus the options bar tall.
-    double height = std::max(
-        double(rowHeight + optionsHeight), double(rowHeight + spacing) * double(count) + optionsHeight);
-    const double width = frame.width();
-    const double x = isLeftPosition(position) ? area.left() : area.left() + area.width() - width;
-    double y = frame.y();
-    switch (position) {
-    case 0:
-    case 3:
-        y = area.top() + topMargin;
-        break;
-    case 1:
-    case 4:
-        y = area.top() + 0.5 * area.height() - 0.5 * height;
-        break;
-    case 2:
-    case 5:
-        y = area.top() + area.height() - height;
-        break;
-    default:
-        break;
-    }
-    m_scrollView->setScrollingEnabled(false);
-    m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    if (height > area.height() - topMargin) {
-        // Too tall for the screen: as tall as it may be, at the bottom, scrolling.
-        height = area.height() - topMargin;
-        m_scrollView->setScrollingEnabled(true);
-        m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        y = area.top() + area.height() - height;
-    }
-    const QRect target = QRectF(x, y, width, height).toAlignedRect();
+    const HBShelfGeometry::Content content{
+        m_tableView->rowHeight(), m_tableView->intercellSpacing(), m_optionsView->height(), count};
+    const QRect frame = m_panel->geometry();
+    const HBShelfGeometry::Placement placement = HBShelfGeometry::shelfPlacement(
+        defaults().windowPosition(), HBShelfGeometry::primaryArea(), frame.width(), frame.y(), content);
+    // Too tall for the screen, the list scrolls.
+    m_scrollView->setScrollingEnabled(placement.scrolls);
+    m_scrollView->setVerticalScrollBarPolicy(
+        placement.scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const QRect target = placement.frame;
 
     if (count == 0)
         showOverlayAnimated(false);
@@ -970,7 +935,7 @@ void HBDockWindowController::updateContentView()
 {
     if (!m_contentView)
         return;
-    const bool left = isLeftPosition(defaults().windowPosition());
+    const bool left = HBShelfGeometry::isLeftPosition(defaults().windowPosition());
     const int shape
         = left ? HBWindowBackgroundView::CurveRightHandCorners : HBWindowBackgroundView::CurveLeftHandCorners;
     m_contentView->setCurvedCorners(shape);
@@ -1025,7 +990,7 @@ void HBDockWindowController::windowPositionChangedFrom(qint64 oldPosition)
     updateContentView();
     const qint64 position = defaults().windowPosition();
     // Along one side the move is animated; to the other side it is a jump.
-    const bool animated = (oldPosition > 2) != (position < 3);
+    const bool animated = HBShelfGeometry::staysOnSide(oldPosition, position);
     actuallyShowWindowAnimated(animated);
 }
 
@@ -1250,22 +1215,15 @@ QRect HBDockWindowController::currentShelfFrame() const
     if (m_panel->isVisible())
         return frame;
     // A hidden shelf keeps its last frame; its side follows the current position.
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
-    frame.moveLeft(isLeftPosition(defaults().windowPosition()) ? area.left()
-                                                               : area.left() + area.width() - frame.width());
-    return frame;
+    return HBShelfGeometry::hiddenShelfFrame(
+        defaults().windowPosition(), HBShelfGeometry::primaryArea(), frame);
 }
 
 void HBDockWindowController::showWindowForScreenEdgePosition()
 {
     m_needsMousePositionUpdates = true;
-    const int px = m_mouseLocation.x();
-    const QRect frame = currentShelfFrame();
-    // Edges as coordinates between pixels: the right edge is x + width.
-    const bool near = isLeftPosition(defaults().windowPosition())
-        ? px <= frame.x() + frame.width() + screenEdgeDistance
-        : px >= frame.x() - screenEdgeDistance;
+    const bool near = HBShelfGeometry::isNearScreenEdge(
+        defaults().windowPosition(), currentShelfFrame(), m_mouseLocation.x());
     if (near)
         actuallyShowWindowAnimated(true);
     else
@@ -1327,24 +1285,6 @@ void HBDockWindowController::quitApp()
 }
 
 // ---- The drop-only window ----
-
-QRect HBDockWindowController::dropWindowFrame(QPoint mouse, QRect screenFrame, QSize size)
-{
-    const int w = size.width();
-    const int h = size.height();
-    int x = mouse.x() - w / 2;
-    int y = mouse.y() + dropWindowPointerDistance;
-    const int screenBottom = screenFrame.y() + screenFrame.height();
-    const int screenRight = screenFrame.x() + screenFrame.width();
-    // Below the pointer unless that crosses the bottom edge; then above it.
-    if (y + h > screenBottom)
-        y = mouse.y() - dropWindowPointerDistance - h;
-    if (x + w > screenRight)
-        x = screenRight - w - dropWindowEdgeMargin;
-    if (screenFrame.x() > x)
-        x = screenFrame.x() + dropWindowEdgeMargin;
-    return QRect(x, y, w, h);
-}
 
 QScreen *HBDockWindowController::screenForCurrentMouseLocation() const
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "HBInputMonitor.h"
+#include "HBShelfGeometry.h"
 #include "NVWindowController.h"
 
 #include <QList>
@@ -61,7 +62,7 @@ public:
     static constexpr int animationDuration = 200;
     /// Space left above the shelf at the top of the screen, and above a shelf clamped to
     /// the screen's height.
-    static constexpr int topMargin = 22;
+    static constexpr int topMargin = HBShelfGeometry::topMargin;
     /// Distance of the buttons from the options bar's ends.
     static constexpr int buttonMargin = 5;
 
@@ -198,7 +199,7 @@ public:
     static constexpr double dragThreshold = 20;
     /// With draggingBehavior 2, how near (in points beyond its inner edge) the pointer must
     /// come to the shelf's screen edge for the shelf to show.
-    static constexpr int screenEdgeDistance = 150;
+    static constexpr int screenEdgeDistance = HBShelfGeometry::screenEdgeDistance;
     /// Delay of the re-evaluation after the mouse button is released, in milliseconds.
     static constexpr int dragEndDelay = 200;
 
@@ -258,8 +259,8 @@ public:
     /// Delay between hiding the drop-only window and releasing its controller, in ms.
     static constexpr int dropWindowReleaseDelay = 200;
     /// The window's distance from the pointer, and from a screen edge it would cross.
-    static constexpr int dropWindowPointerDistance = 100;
-    static constexpr int dropWindowEdgeMargin = 10;
+    static constexpr int dropWindowPointerDistance = HBShelfGeometry::dropWindowPointerDistance;
+    static constexpr int dropWindowEdgeMargin = HBShelfGeometry::dropWindowEdgeMargin;
 
     /// The drop-only window's controller: from showDropWindowNearCursor() until
     /// dropWindowReleaseDelay after the next hideDropOnlyWindow(); null otherwise.
@@ -273,12 +274,11 @@ public:
     void hideDropOnlyWindow();
     /// The first screen whose frame holds the pointer; else the shelf window's screen.
     QScreen *screenForCurrentMouseLocation() const;
-    /// The drop-only window's frame for the pointer at `mouse` on a screen whose frame is
-    /// `screenFrame` (screen coordinates: origin top left, y downwards): its top edge
-    /// dropWindowPointerDistance below the pointer, centred on it, or with its bottom edge
-    /// that far above the pointer when it would cross the screen's bottom edge; moved in to
-    /// dropWindowEdgeMargin from a left or right edge it would cross. The top is not clamped.
-    static QRect dropWindowFrame(QPoint mouse, QRect screenFrame, QSize size);
+    /// The drop-only window's frame (HBShelfGeometry::dropWindowFrame).
+    static QRect dropWindowFrame(QPoint mouse, QRect screenFrame, QSize size)
+    {
+        return HBShelfGeometry::dropWindowFrame(mouse, screenFrame, size);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
