@@ -163,7 +163,7 @@ HBDockWindowController::HBDockWindowController(QObject *parent)
     : NVWindowController(parent)
     , m_model(new HBShelfItemModel(this))
     , m_arrow(new HBArrowAnimator(this))
-    , m_hideGate(new HBDropHideGate([this] { hideWindowForActiveAppIfNeeded(true); }, this))
+    , m_visibility(new HBShelfVisibility([this] { hideWindowForActiveAppIfNeeded(true); }, this))
 {
     commonInit();
 }
@@ -421,7 +421,7 @@ void HBDockWindowController::actuallyShowWindowAnimated(bool animated)
 
     if (count == 0)
         showOverlayAnimated(false);
-    else if (!m_isDragging)
+    else if (!isDragging())
         removeOverlayAnimated(false);
 
     if (m_panel->isVisible()) {
@@ -470,11 +470,7 @@ void HBDockWindowController::actuallyHideWindow(bool force, bool animated)
 {
     if (!m_panel)
         return;
-    if (!force && (!m_model->isEmpty() || m_isDragging))
-        return;
-    // A drop may still land (another program sends it after its button release): every
-    // hide, a forced one too, waits for the drag to leave or drop.
-    if (m_hideGate->holdHide())
+    if (!m_visibility->allowsHide(force, !m_model->isEmpty()))
         return;
     resetArrow();
     closePreviewPopover();
@@ -504,30 +500,22 @@ void HBDockWindowController::actuallyHideWindow(bool force, bool animated)
 
 void HBDockWindowController::hideWindowForActiveAppIfNeeded(bool animated, bool forceAnimation)
 {
-    if (m_windowState == HiddenByUser) {
-        actuallyHideWindow(true, animated);
-        return;
+    // The exception list's verdict counts only in the automatic mode.
+    bool excluded = false;
+    if (m_visibility->windowState() == Automatic) {
+        const HBWorkspace *workspace = m_workspace.data();
+        const QString frontmost = (workspace ? *workspace : *HBWorkspace::sharedWorkspace())
+                                      .frontmostApplication()
+                                      .bundleIdentifier;
+        excluded = HBAppExceptionManager::sharedManager().automaticShowing(frontmost)
+            == HBAppExceptionManager::AutomaticShowing::Excluded;
     }
-    if (m_windowState != Automatic) {
-        actuallyShowWindow();
-        return;
-    }
-    const auto defaultStep = [&] {
-        if (!m_model->isEmpty())
-            actuallyShowWindowAnimated(forceAnimation);
-        else
-            actuallyHideWindow(false, animated);
-    };
-    const HBWorkspace *workspace = m_workspace.data();
-    const QString frontmost
-        = (workspace ? *workspace : *HBWorkspace::sharedWorkspace()).frontmostApplication().bundleIdentifier;
-    // Kelvora itself in front excludes nothing here (it only keeps a drag from showing
-    // the shelf).
-    if (HBAppExceptionManager::sharedManager().automaticShowing(frontmost)
-        == HBAppExceptionManager::AutomaticShowing::Excluded)
-        actuallyHideWindow(true, animated);
+    const HBShelfVisibility::Step step
+        = m_visibility->reevaluation(!m_model->isEmpty(), excluded, animated, forceAnimation);
+    if (step.kind == HBShelfVisibility::Step::Hide)
+        actuallyHideWindow(step.force, step.animated);
     else
-        defaultStep();
+        actuallyShowWindowAnimated(step.animated);
 }
 
 void HBDockWindowController::fullReload()
@@ -543,25 +531,21 @@ void HBDockWindowController::handleHotKeyEvent()
 {
     if (!defaults().hotKeyEnabled())
         return;
-    if (isWindowVisible()) {
-        m_windowState = HiddenByUser;
+    if (m_visibility->hotKeyPressed(isWindowVisible()))
         actuallyHideWindow(true, true);
-    } else {
-        m_windowState = Automatic;
+    else
         hideWindowForActiveAppIfNeeded(true, true);
-    }
 }
 
 void HBDockWindowController::forceShowWindow()
 {
-    m_previousWindowState = m_windowState;
-    m_windowState = ForcedVisible;
+    m_visibility->forceShow();
     actuallyShowWindowAnimated(false);
 }
 
 void HBDockWindowController::resetForceShowWindow()
 {
-    m_windowState = m_previousWindowState;
+    m_visibility->resetForceShow();
     hideWindowForActiveAppIfNeeded(true, true);
 }
 
@@ -830,7 +814,7 @@ bool HBDockWindowController::handleDragEvent(QEvent *event)
             enter->ignore();
             return true;
         }
-        m_hideGate->dropStarted();
+        m_visibility->hideGate()->dropStarted();
         draggingEnteredShelf();
         [[fallthrough]];
     }
@@ -850,9 +834,9 @@ bool HBDockWindowController::handleDragEvent(QEvent *event)
     }
     case QEvent::DragLeave:
         m_tableView->setDropIndicatorRow(-1);
-        if (m_hideGate->isDropInFlight()) {
+        if (m_visibility->hideGate()->isDropInFlight()) {
             draggingExitedShelf();
-            m_hideGate->dropEnded();
+            m_visibility->hideGate()->dropEnded();
         }
         return true;
     case QEvent::Drop: {
@@ -867,7 +851,7 @@ bool HBDockWindowController::handleDragEvent(QEvent *event)
         } else {
             drop->ignore();
         }
-        m_hideGate->dropEnded();
+        m_visibility->hideGate()->dropEnded();
         return true;
     }
     default:
@@ -1128,7 +1112,7 @@ void HBDockWindowController::handleEvent(const HBInputEvent &event)
         if (isPreviewPopoverShown() && !pointIsInWindow(event.location))
             closePreviewPopover();
         m_needsMousePositionUpdates = false;
-        m_isDragging = false;
+        m_visibility->setDragging(false);
         m_leftButtonDown = false;
         hideDropOnlyWindow();
         QTimer::singleShot(dragEndDelay, this, [this] { hideWindowForActiveAppIfNeeded(true); });
@@ -1141,7 +1125,7 @@ void HBDockWindowController::handleEvent(const HBInputEvent &event)
 
 void HBDockWindowController::detectDrag()
 {
-    if (!m_leftButtonDown || m_isDragging || mouseDragDistance() < dragThreshold)
+    if (!m_leftButtonDown || isDragging() || mouseDragDistance() < dragThreshold)
         return;
     // Drags out of the shelf are this program's own; they never show anything.
     const HBDragSelection *selection = HBDragSelection::sharedSelection();
@@ -1156,7 +1140,7 @@ void HBDockWindowController::detectDrag()
     if (pasteboard.typesKnown()
         && !HBPasteboardHelper::sharedHelper().pasteboardHasDroppableItems(&pasteboard))
         return;
-    m_isDragging = true;
+    m_visibility->setDragging(true);
     QMetaObject::invokeMethod(
         this, &HBDockWindowController::showWindowForDraggingBehavior, Qt::QueuedConnection);
 }
@@ -1239,7 +1223,7 @@ void HBDockWindowController::mouseEntered()
 void HBDockWindowController::mouseExited()
 {
     resetArrow();
-    if (!m_model->isEmpty() && !m_isDragging)
+    if (!m_model->isEmpty() && !isDragging())
         removeOverlayAnimated(true);
 }
 

@@ -3,6 +3,7 @@
 
 #include "HBInputMonitor.h"
 #include "HBShelfGeometry.h"
+#include "HBShelfVisibility.h"
 #include "NVWindowController.h"
 
 #include <QList>
@@ -17,7 +18,6 @@
 class HBArrowAnimator;
 class HBDraggingInfo;
 class HBDraggingTableView;
-class HBDropHideGate;
 class HBDropOnlyWindowController;
 class HBNoInteractionImageView;
 class HBPanel;
@@ -46,15 +46,11 @@ class HBDockWindowController : public NVWindowController
     Q_OBJECT
 
 public:
-    /// Visibility modes (windowState()); never stored.
-    enum WindowState : qint64 {
-        /// Shown while it holds items (unless the frontmost application excludes it).
-        Automatic = 0,
-        /// Hidden by the hot key: every re-evaluation hides it.
-        HiddenByUser = 1,
-        /// Shown whatever it holds, while the appearance preferences are open.
-        ForcedVisible = 2,
-    };
+    /// Visibility modes (windowState()): HBShelfVisibility's.
+    using WindowState = HBShelfVisibility::WindowState;
+    static constexpr WindowState Automatic = HBShelfVisibility::Automatic;
+    static constexpr WindowState HiddenByUser = HBShelfVisibility::HiddenByUser;
+    static constexpr WindowState ForcedVisible = HBShelfVisibility::ForcedVisible;
 
     /// The shelf window's title, for window-manager rules.
     static QString windowTitleText();
@@ -101,16 +97,16 @@ public:
     void forceShowWindow();
     void resetForceShowWindow();
 
-    qint64 windowState() const { return m_windowState; }
-    qint64 previousWindowState() const { return m_previousWindowState; }
+    qint64 windowState() const { return m_visibility->windowState(); }
+    qint64 previousWindowState() const { return m_visibility->previousWindowState(); }
     /// Whether the shelf window is shown.
     bool isWindowVisible() const;
 
     /// A droppable drag from another application is in progress: set by drag detection,
     /// cleared at its end. While set, no non-forced hide happens and showing a list with
     /// items keeps the overlay.
-    bool isDragging() const { return m_isDragging; }
-    void setDragging(bool dragging) { m_isDragging = dragging; }
+    bool isDragging() const { return m_visibility->isDragging(); }
+    void setDragging(bool dragging) { m_visibility->setDragging(dragging); }
 
     // ---- The list ----
 
@@ -340,14 +336,14 @@ private:
     QPointer<QVariantAnimation> m_overlayAnimation;
     HBArrowAnimator *m_arrow;
 
-    qint64 m_windowState = Automatic;
-    qint64 m_previousWindowState = Automatic;
+    /// The visibility mode and hide rules, with the gate that holds hides while a drop is
+    /// in flight.
+    HBShelfVisibility *m_visibility;
     /// The scroll view's frame when the overlay was shown; null once the list's layout is
     /// back to normal.
     QRect m_originalTableFrame;
     /// The frame the shelf was last given (where a running move ends).
     QRect m_placedFrame;
-    bool m_isDragging = false;
     QPoint m_dragStartPoint;
     /// The pointer at the last event of the global monitor (or the last new drag).
     QPoint m_mouseLocation;
@@ -376,7 +372,4 @@ private:
     QList<QPointer<PasteboardItem>> m_draggingItems;
     /// The shelf's own drop target took the drag out in progress (a reorder).
     bool m_dragTakenByShelf = false;
-    /// Hides wait while a drag the shelf can take is over its window: a drop may still come
-    /// (even after the button release another program reports).
-    HBDropHideGate *m_hideGate;
 };
