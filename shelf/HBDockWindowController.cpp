@@ -23,6 +23,7 @@
 #include "HBPanel.h"
 #include "HBPasteboardHelper.h"
 #include "HBRoundedCornersScrollView.h"
+#include "HBSettingsModes.h"
 #include "HBShelfItemModel.h"
 #include "HBUserDefaults.h"
 #include "HBWindowBackgroundView.h"
@@ -70,22 +71,27 @@ namespace {
 
 struct PositionEntry
 {
-    qint64 position;
+    HBWindowPosition position;
     const char *title;
 };
 
 constexpr PositionEntry positionEntries[] = {
-    {0, "Left Top"},
-    {1, "Left Middle"},
-    {2, "Left Bottom"},
-    {3, "Right Top"},
-    {4, "Right Middle"},
-    {5, "Right Bottom"},
+    {HBWindowPosition::LeftTop, "Left Top"},
+    {HBWindowPosition::LeftMiddle, "Left Middle"},
+    {HBWindowPosition::LeftBottom, "Left Bottom"},
+    {HBWindowPosition::RightTop, "Right Top"},
+    {HBWindowPosition::RightMiddle, "Right Middle"},
+    {HBWindowPosition::RightBottom, "Right Bottom"},
 };
 
 HBUserDefaults &defaults()
 {
     return HBUserDefaults::standardUserDefaults();
+}
+
+HBWindowPosition currentPosition()
+{
+    return HBWindowPosition(defaults().windowPosition());
 }
 
 namespace T = PasteboardTypes;
@@ -329,8 +335,9 @@ void HBDockWindowController::updateDragOperation()
         return;
     // Move only when the user allows it; Qt has no counterparts of the generic and private
     // operations the copy-only choice would add.
-    const Qt::DropActions actions
-        = defaults().dragOperation() == 1 ? Qt::CopyAction | Qt::MoveAction : Qt::DropActions(Qt::CopyAction);
+    const Qt::DropActions actions = HBDragOperation(defaults().dragOperation()) == HBDragOperation::CopyOrMove
+        ? Qt::CopyAction | Qt::MoveAction
+        : Qt::DropActions(Qt::CopyAction);
     m_tableView->setDraggingSourceOperationMask(actions);
 }
 
@@ -412,7 +419,7 @@ void HBDockWindowController::actuallyShowWindowAnimated(bool animated)
         m_tableView->rowHeight(), m_tableView->intercellSpacing(), m_optionsView->height(), count};
     const QRect frame = m_panel->geometry();
     const HBShelfGeometry::Placement placement = HBShelfGeometry::shelfPlacement(
-        defaults().windowPosition(), HBShelfGeometry::primaryArea(), frame.width(), frame.y(), content);
+        currentPosition(), HBShelfGeometry::primaryArea(), frame.width(), frame.y(), content);
     // Too tall for the screen, the list scrolls.
     m_scrollView->setScrollingEnabled(placement.scrolls);
     m_scrollView->setVerticalScrollBarPolicy(
@@ -919,7 +926,7 @@ void HBDockWindowController::updateContentView()
 {
     if (!m_contentView)
         return;
-    const bool left = HBShelfGeometry::isLeftPosition(defaults().windowPosition());
+    const bool left = HBShelfGeometry::isLeftPosition(currentPosition());
     const int shape
         = left ? HBWindowBackgroundView::CurveRightHandCorners : HBWindowBackgroundView::CurveLeftHandCorners;
     m_contentView->setCurvedCorners(shape);
@@ -974,7 +981,8 @@ void HBDockWindowController::windowPositionChangedFrom(qint64 oldPosition)
     updateContentView();
     const qint64 position = defaults().windowPosition();
     // Along one side the move is animated; to the other side it is a jump.
-    const bool animated = HBShelfGeometry::staysOnSide(oldPosition, position);
+    const bool animated
+        = HBShelfGeometry::staysOnSide(HBWindowPosition(oldPosition), HBWindowPosition(position));
     actuallyShowWindowAnimated(animated);
 }
 
@@ -1166,18 +1174,16 @@ void HBDockWindowController::showWindowForDraggingBehavior()
 {
     if (!defaults().automaticallyShowWindow() || !shouldTriggerWindowShowForCurrentApp())
         return;
-    switch (defaults().draggingBehavior()) {
-    case 0:
+    switch (HBDraggingBehavior(defaults().draggingBehavior())) {
+    case HBDraggingBehavior::ShowShelf:
         actuallyShowWindow();
         showOverlay();
         break;
-    case 1:
+    case HBDraggingBehavior::ShowDropWindow:
         showDropWindowNearCursor();
         break;
-    case 2:
+    case HBDraggingBehavior::ShowShelfNearScreenEdge:
         showWindowForScreenEdgePosition();
-        break;
-    default:
         break;
     }
 }
@@ -1199,15 +1205,14 @@ QRect HBDockWindowController::currentShelfFrame() const
     if (m_panel->isVisible())
         return frame;
     // A hidden shelf keeps its last frame; its side follows the current position.
-    return HBShelfGeometry::hiddenShelfFrame(
-        defaults().windowPosition(), HBShelfGeometry::primaryArea(), frame);
+    return HBShelfGeometry::hiddenShelfFrame(currentPosition(), HBShelfGeometry::primaryArea(), frame);
 }
 
 void HBDockWindowController::showWindowForScreenEdgePosition()
 {
     m_needsMousePositionUpdates = true;
-    const bool near = HBShelfGeometry::isNearScreenEdge(
-        defaults().windowPosition(), currentShelfFrame(), m_mouseLocation.x());
+    const bool near
+        = HBShelfGeometry::isNearScreenEdge(currentPosition(), currentShelfFrame(), m_mouseLocation.x());
     if (near)
         actuallyShowWindowAnimated(true);
     else
@@ -1238,9 +1243,9 @@ void HBDockWindowController::makeMenus()
     for (const PositionEntry &entry : positionEntries) {
         QAction *action = m_windowPositionMenu->addAction(QString::fromLatin1(entry.title));
         action->setCheckable(true);
-        action->setData(entry.position);
+        const auto position = qint64(entry.position);
+        action->setData(position);
         positions->addAction(action);
-        const qint64 position = entry.position;
         connect(action, &QAction::triggered, this, [this, position] { changeWindowPosition(position); });
     }
     m_settingsMenu->addSeparator();

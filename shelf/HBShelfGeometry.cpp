@@ -17,14 +17,14 @@ QRect HBShelfGeometry::primaryArea()
     return availableArea(QGuiApplication::primaryScreen());
 }
 
-bool HBShelfGeometry::isLeftPosition(qint64 position)
+bool HBShelfGeometry::isLeftPosition(HBWindowPosition position)
 {
-    return position < 3;
+    return position < HBWindowPosition::RightTop;
 }
 
-bool HBShelfGeometry::staysOnSide(qint64 oldPosition, qint64 position)
+bool HBShelfGeometry::staysOnSide(HBWindowPosition oldPosition, HBWindowPosition position)
 {
-    return (oldPosition > 2) != (position < 3);
+    return isLeftPosition(oldPosition) == isLeftPosition(position);
 }
 
 double HBShelfGeometry::contentHeight(const Content &content)
@@ -34,25 +34,23 @@ double HBShelfGeometry::contentHeight(const Content &content)
 }
 
 HBShelfGeometry::Placement HBShelfGeometry::shelfPlacement(
-    qint64 position, const QRect &area, int width, int currentY, const Content &content)
+    HBWindowPosition position, const QRect &area, int width, int currentY, const Content &content)
 {
     double height = contentHeight(content);
     const double x = isLeftPosition(position) ? area.left() : area.left() + area.width() - width;
     double y = currentY;
     switch (position) {
-    case 0:
-    case 3:
+    case HBWindowPosition::LeftTop:
+    case HBWindowPosition::RightTop:
         y = area.top() + topMargin;
         break;
-    case 1:
-    case 4:
+    case HBWindowPosition::LeftMiddle:
+    case HBWindowPosition::RightMiddle:
         y = area.top() + 0.5 * area.height() - 0.5 * height;
         break;
-    case 2:
-    case 5:
+    case HBWindowPosition::LeftBottom:
+    case HBWindowPosition::RightBottom:
         y = area.top() + area.height() - height;
-        break;
-    default:
         break;
     }
     bool scrolls = false;
@@ -64,13 +62,13 @@ HBShelfGeometry::Placement HBShelfGeometry::shelfPlacement(
     return {QRectF(x, y, width, height).toAlignedRect(), scrolls};
 }
 
-QRect HBShelfGeometry::hiddenShelfFrame(qint64 position, const QRect &area, QRect frame)
+QRect HBShelfGeometry::hiddenShelfFrame(HBWindowPosition position, const QRect &area, QRect frame)
 {
     frame.moveLeft(isLeftPosition(position) ? area.left() : area.left() + area.width() - frame.width());
     return frame;
 }
 
-bool HBShelfGeometry::isNearScreenEdge(qint64 position, const QRect &shelfFrame, int pointerX)
+bool HBShelfGeometry::isNearScreenEdge(HBWindowPosition position, const QRect &shelfFrame, int pointerX)
 {
     return isLeftPosition(position) ? pointerX <= shelfFrame.x() + shelfFrame.width() + screenEdgeDistance
                                     : pointerX >= shelfFrame.x() - screenEdgeDistance;

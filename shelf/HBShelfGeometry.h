@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "HBSettingsModes.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -46,9 +48,9 @@ public:
     static QRect primaryArea();
 
     /// Whether `position` (the setting windowPosition) puts the shelf at the left edge.
-    static bool isLeftPosition(qint64 position);
+    static bool isLeftPosition(HBWindowPosition position);
     /// Whether a change of position keeps the shelf on the same screen side.
-    static bool staysOnSide(qint64 oldPosition, qint64 position);
+    static bool staysOnSide(HBWindowPosition oldPosition, HBWindowPosition position);
 
     /// The height the list and the options bar need: an empty shelf is one row plus the
     /// options bar tall.
@@ -57,13 +59,13 @@ public:
     /// the top (below topMargin), the middle or the bottom; a position outside the six keeps
     /// `currentY`. Too tall for the area, it is as tall as it may be, at the bottom, and scrolls.
     static Placement shelfPlacement(
-        qint64 position, const QRect &area, int width, int currentY, const Content &content);
+        HBWindowPosition position, const QRect &area, int width, int currentY, const Content &content);
     /// A hidden shelf's frame: its last `frame`, moved to the side `position` names.
-    static QRect hiddenShelfFrame(qint64 position, const QRect &area, QRect frame);
+    static QRect hiddenShelfFrame(HBWindowPosition position, const QRect &area, QRect frame);
     /// The screen-edge rule: whether a pointer at `pointerX` is within screenEdgeDistance
     /// beyond the inner edge of a shelf with frame `shelfFrame` at `position`'s side (edges
     /// as coordinates between pixels: the right edge is x + width).
-    static bool isNearScreenEdge(qint64 position, const QRect &shelfFrame, int pointerX);
+    static bool isNearScreenEdge(HBWindowPosition position, const QRect &shelfFrame, int pointerX);
 
     /// The drop-only window's frame for the pointer at `mouse` on a screen whose frame is
     /// `screenFrame`: its top edge dropWindowPointerDistance below the pointer, centred on

@@ -8,6 +8,8 @@
 
 namespace {
 
+using P = HBWindowPosition;
+
 // Rows 30 tall with 2 points between them, and a 40-point options bar.
 HBShelfGeometry::Content rows(qint64 count)
 {
@@ -24,28 +26,28 @@ TEST(ShelfGeometry, EachPositionPlacesTheShelfOnItsSideAtItsHeight)
     struct Row
     {
         const char *name;
-        qint64 position;
+        P position;
         qint64 count;
         QRect frame;
         bool scrolls;
     };
     // Three rows: 3 × 32 + 40 = 136 tall; empty: one row plus the bar, 70 tall.
     const Row table[] = {
-        {"left top", 0, 3, {100, 50 + 22, width, 136}, false},
-        {"left middle", 1, 3, {100, 50 + 400 - 68, width, 136}, false},
-        {"left bottom", 2, 3, {100, 850 - 136, width, 136}, false},
-        {"right top", 3, 3, {900, 72, width, 136}, false},
-        {"right middle", 4, 3, {900, 382, width, 136}, false},
-        {"right bottom", 5, 3, {900, 714, width, 136}, false},
-        {"empty, left top", 0, 0, {100, 72, width, 70}, false},
-        {"empty, right bottom", 5, 0, {900, 780, width, 70}, false},
+        {"left top", P::LeftTop, 3, {100, 50 + 22, width, 136}, false},
+        {"left middle", P::LeftMiddle, 3, {100, 50 + 400 - 68, width, 136}, false},
+        {"left bottom", P::LeftBottom, 3, {100, 850 - 136, width, 136}, false},
+        {"right top", P::RightTop, 3, {900, 72, width, 136}, false},
+        {"right middle", P::RightMiddle, 3, {900, 382, width, 136}, false},
+        {"right bottom", P::RightBottom, 3, {900, 714, width, 136}, false},
+        {"empty, left top", P::LeftTop, 0, {100, 72, width, 70}, false},
+        {"empty, right bottom", P::RightBottom, 0, {900, 780, width, 70}, false},
         // 30 rows need 1000 points: clamped to the area less the top margin, at the bottom.
-        {"too tall, left top", 0, 30, {100, 72, width, 778}, true},
-        {"too tall, right middle", 4, 30, {900, 72, width, 778}, true},
+        {"too tall, left top", P::LeftTop, 30, {100, 72, width, 778}, true},
+        {"too tall, right middle", P::RightMiddle, 30, {900, 72, width, 778}, true},
         // Exactly as tall as allowed (23 rows: 23 × 32 + 40 = 776 ≤ 778) does not scroll.
-        {"just fits, left bottom", 2, 23, {100, 850 - 776, width, 776}, false},
+        {"just fits, left bottom", P::LeftBottom, 23, {100, 850 - 776, width, 776}, false},
         // An unknown position keeps the current y on the right side.
-        {"unknown position", 9, 3, {900, 333, width, 136}, false},
+        {"unknown position", P(9), 3, {900, 333, width, 136}, false},
     };
     for (const Row &row : table) {
         SCOPED_TRACE(row.name);
@@ -58,18 +60,18 @@ TEST(ShelfGeometry, EachPositionPlacesTheShelfOnItsSideAtItsHeight)
 
 TEST(ShelfGeometry, SidesAndMovesAlongThem)
 {
-    for (qint64 position = 0; position < 6; ++position)
-        EXPECT_EQ(HBShelfGeometry::isLeftPosition(position), position < 3) << position;
-    EXPECT_TRUE(HBShelfGeometry::staysOnSide(0, 2));
-    EXPECT_TRUE(HBShelfGeometry::staysOnSide(3, 5));
-    EXPECT_FALSE(HBShelfGeometry::staysOnSide(2, 3));
-    EXPECT_FALSE(HBShelfGeometry::staysOnSide(4, 1));
+    for (qint64 stored = 0; stored < 6; ++stored)
+        EXPECT_EQ(HBShelfGeometry::isLeftPosition(P(stored)), stored < 3) << stored;
+    EXPECT_TRUE(HBShelfGeometry::staysOnSide(P::LeftTop, P::LeftBottom));
+    EXPECT_TRUE(HBShelfGeometry::staysOnSide(P::RightTop, P::RightBottom));
+    EXPECT_FALSE(HBShelfGeometry::staysOnSide(P::LeftBottom, P::RightTop));
+    EXPECT_FALSE(HBShelfGeometry::staysOnSide(P::RightMiddle, P::LeftMiddle));
 
     // A hidden shelf keeps its frame but takes the side its position names.
     const QRect area(0, 0, 1920, 1080);
     const QRect last(0, 300, 250, 400);
-    EXPECT_EQ(HBShelfGeometry::hiddenShelfFrame(4, area, last), QRect(1670, 300, 250, 400));
-    EXPECT_EQ(HBShelfGeometry::hiddenShelfFrame(1, area, QRect(1670, 300, 250, 400)), last);
+    EXPECT_EQ(HBShelfGeometry::hiddenShelfFrame(P::RightMiddle, area, last), QRect(1670, 300, 250, 400));
+    EXPECT_EQ(HBShelfGeometry::hiddenShelfFrame(P::LeftMiddle, area, QRect(1670, 300, 250, 400)), last);
 }
 
 TEST(ShelfGeometry, ScreenEdgeRuleCountsFromTheInnerEdge)
@@ -79,18 +81,18 @@ TEST(ShelfGeometry, ScreenEdgeRuleCountsFromTheInnerEdge)
     struct Row
     {
         const char *name;
-        qint64 position;
+        P position;
         QRect frame;
         int pointerX;
         bool near;
     };
     const Row table[] = {
-        {"left, on the shelf", 0, left, 10, true},
-        {"left, at the distance", 1, left, 350, true},
-        {"left, one point beyond", 2, left, 351, false},
-        {"right, at the distance", 3, right, 1090, true},
-        {"right, one point beyond", 4, right, 1089, false},
-        {"right, on the shelf", 5, right, 1400, true},
+        {"left, on the shelf", P::LeftTop, left, 10, true},
+        {"left, at the distance", P::LeftMiddle, left, 350, true},
+        {"left, one point beyond", P::LeftBottom, left, 351, false},
+        {"right, at the distance", P::RightTop, right, 1090, true},
+        {"right, one point beyond", P::RightMiddle, right, 1089, false},
+        {"right, on the shelf", P::RightBottom, right, 1400, true},
     };
     for (const Row &row : table)
         EXPECT_EQ(HBShelfGeometry::isNearScreenEdge(row.position, row.frame, row.pointerX), row.near)
