@@ -57,6 +57,7 @@ void HBArrowAnimator::resetArrow()
 void HBArrowAnimator::animateArrow()
 {
     resetArrow();
+    Q_EMIT restarted();
     if (HBUserDefaults::standardUserDefaults().disableAnimations())
         return;
     m_timer.start();

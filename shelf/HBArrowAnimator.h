@@ -46,6 +46,10 @@ public:
     /// Whether the cycle runs.
     bool isTimerActive() const { return m_timer.isActive(); }
 
+Q_SIGNALS:
+    /// animateArrow() restarted the cycle.
+    void restarted();
+
 private:
     QPointer<HBNoInteractionImageView> m_arrow;
     QRect m_originalFrame;

@@ -14,6 +14,7 @@
 #include "HBDraggingTableView.h"
 #include "HBDropHideGate.h"
 #include "HBDropOnlyWindowController.h"
+#include "HBLocalReleaseEventFilter.h"
 #include "HBMimeTypes.h"
 #include "HBNoInteractionImageView.h"
 #include "HBNotificationCenter.h"
@@ -24,7 +25,9 @@
 #include "HBPasteboardHelper.h"
 #include "HBRoundedCornersScrollView.h"
 #include "HBSettingsModes.h"
+#include "HBShelfContentEventFilter.h"
 #include "HBShelfItemModel.h"
+#include "HBShelfPanelEventFilter.h"
 #include "HBUserDefaults.h"
 #include "HBWindowBackgroundView.h"
 #include "HBWorkspace.h"
@@ -236,7 +239,11 @@ void HBDockWindowController::nv_viewDidLoad()
     m_overlayOpacity->setOpacity(0);
     m_overlayView->setGraphicsEffect(m_overlayOpacity);
     m_overlayView->hide();
-    m_contentView->installEventFilter(this);
+    // The content view takes the drops for the whole window and lays its parts out.
+    auto *contentEvents = new HBShelfContentEventFilter(
+        m_contentView, [this](QEvent *event) { return handleDragEvent(event); }, this);
+    connect(
+        contentEvents, &HBShelfContentEventFilter::resized, this, &HBDockWindowController::layoutContentView);
     updateOverlayArtwork();
 
     makeMenus();
@@ -315,8 +322,10 @@ void HBDockWindowController::installEventMonitors()
         m_mouseLocation = inputMonitor()->mouseLocation();
         detectDrag();
     });
-    // The local monitor: releases over this program's own windows.
-    QCoreApplication::instance()->installEventFilter(this);
+    // The local monitor: releases over this program's own windows. It watches nothing else:
+    // the window's and the content view's events reach their own filters, once.
+    connect(new HBLocalReleaseEventFilter(this), &HBLocalReleaseEventFilter::released, this,
+        &HBDockWindowController::handleLocalEvent);
     // Whatever owns the drag selection now is an earlier drag, never a new one.
     m_lastDragChangeCount = HBDragSelection::sharedSelection()->changeCount();
 }
@@ -325,8 +334,11 @@ void HBDockWindowController::makeTrackingArea()
 {
     // Entering and leaving the shelf with the pointer (or with a drag, whose events reach
     // the drop targets) is followed from the window's events.
-    if (m_panel)
-        m_panel->installEventFilter(this);
+    if (!m_panel)
+        return;
+    auto *panelEvents = new HBShelfPanelEventFilter(m_panel, this);
+    connect(panelEvents, &HBShelfPanelEventFilter::entered, this, &HBDockWindowController::mouseEntered);
+    connect(panelEvents, &HBShelfPanelEventFilter::exited, this, &HBDockWindowController::mouseExited);
 }
 
 void HBDockWindowController::updateDragOperation()
@@ -892,34 +904,6 @@ void HBDockWindowController::layoutContentView()
         m_scrollView->setGeometry(0, 0, bounds.width(), std::max(0, bounds.height() - optionsHeight));
     m_overlayView->setGeometry(bounds);
     updateContentView();
-}
-
-bool HBDockWindowController::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::Resize:
-        if (watched == m_contentView)
-            layoutContentView();
-        break;
-    case QEvent::MouseButtonRelease:
-        // Seen once per release, at the window it goes to.
-        if (watched->isWindowType() && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            handleLocalEvent(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
-        break;
-    case QEvent::Enter:
-        if (watched == m_panel)
-            mouseEntered();
-        break;
-    case QEvent::Leave:
-        if (watched == m_panel)
-            mouseExited();
-        break;
-    default:
-        break;
-    }
-    if (watched == m_contentView && handleDragEvent(event))
-        return true;
-    return NVWindowController::eventFilter(watched, event);
 }
 
 void HBDockWindowController::updateContentView()

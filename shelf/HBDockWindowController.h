@@ -276,9 +276,6 @@ public:
         return HBShelfGeometry::dropWindowFrame(mouse, screenFrame, size);
     }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void commonInit();
     void addEventListener();
