@@ -4,7 +4,6 @@
 #include "HBFileManager.h"
 #include "HBInputMonitor.h"
 
-#include "FileBookmark.h"
 #include "HBAnimationRunner.h"
 #include "HBAppExceptionManager.h"
 #include "HBArrowAnimator.h"
@@ -26,8 +25,10 @@
 #include "HBRoundedCornersScrollView.h"
 #include "HBSettingsModes.h"
 #include "HBShelfContentEventFilter.h"
+#include "HBShelfDragSource.h"
 #include "HBShelfItemModel.h"
 #include "HBShelfPanelEventFilter.h"
+#include "HBShelfRows.h"
 #include "HBUserDefaults.h"
 #include "HBWindowBackgroundView.h"
 #include "HBWorkspace.h"
@@ -36,11 +37,9 @@
 #include "NSColorHelpers.h"
 #include "NVInterfaceFiles.h"
 #include "Pasteboard.h"
-#include "PasteboardFile.h"
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
 #include "PasteboardTypes.h"
-#include "PropertyList.h"
 
 #include "ui_HBDockWindowController.h"
 
@@ -66,7 +65,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <set>
 
 NV_INTERFACE_FILE(HBDockWindowController);
 
@@ -99,68 +97,6 @@ HBWindowPosition currentPosition()
 
 namespace T = PasteboardTypes;
 
-// The private row type's data: the row numbers in ASCII, comma-separated. Only this
-// program writes and reads it.
-QByteArray encodeRows(const QList<int> &rows)
-{
-    QByteArrayList parts;
-    parts.reserve(rows.size());
-    for (int row : rows)
-        parts.append(QByteArray::number(row));
-    return parts.join(',');
-}
-
-/// The rows, or nullopt when the data is not a list of rows of a list of `count`.
-std::optional<QList<int>> decodeRows(const QByteArray &data, int count)
-{
-    if (data.isEmpty())
-        return std::nullopt;
-    std::set<int> rows;
-    for (const QByteArray &part : data.split(',')) {
-        bool ok = false;
-        const int row = part.toInt(&ok);
-        if (!ok || row < 0 || row >= count)
-            return std::nullopt;
-        rows.insert(row);
-    }
-    return QList<int>(rows.cbegin(), rows.cend());
-}
-
-/// Valid rows of a list of `count`, ascending, each once.
-QList<int> validRows(const QList<int> &rows, int count)
-{
-    std::set<int> valid;
-    for (int row : rows) {
-        if (row >= 0 && row < count)
-            valid.insert(row);
-    }
-    return QList<int>(valid.cbegin(), valid.cend());
-}
-
-/// Whether a stored representation must stay out of a drag: an excluded type, any promise
-/// type, and any MIME type that carries a picture (the stored copies of the picture types
-/// excluded by name).
-bool isExcludedFromDrag(const QString &type)
-{
-    if (type.contains(QLatin1StringView("promise"), Qt::CaseInsensitive))
-        return true;
-    const QStringList &excluded = HBDockWindowController::excludedDragTypes();
-    if (excluded.contains(type))
-        return true;
-    static const QStringList pictureTypes
-        = {QString(T::NSTIFFPboardType), QString(T::PublicTIFF), QString(T::PublicJPEG)};
-    return type.contains(u'/') && HBMimeTypes::formatsCanCarry({type}, pictureTypes);
-}
-
-/// Adds `path` to an ordered set of paths.
-void addPath(QStringList &paths, QSet<QString> &seen, const QString &path)
-{
-    if (path.isEmpty() || seen.contains(path))
-        return;
-    seen.insert(path);
-    paths.append(path);
-}
-
 } // namespace
 
 QString HBDockWindowController::windowTitleText()
@@ -173,6 +109,8 @@ HBDockWindowController::HBDockWindowController(QObject *parent)
     , m_model(new HBShelfItemModel(this))
     , m_arrow(new HBArrowAnimator(this))
     , m_visibility(new HBShelfVisibility([this] { hideWindowForActiveAppIfNeeded(true); }, this))
+    , m_dragSource(new HBShelfDragSource(
+          m_model, [this](const QList<int> &rows) { removeItemsAtIndexes(rows, false); }, this))
 {
     commonInit();
 }
@@ -590,108 +528,22 @@ QStringList HBDockWindowController::supportedTypes()
 
 const QStringList &HBDockWindowController::excludedDragTypes()
 {
-    static const QStringList types = {
-        QString(T::NSTIFFPboardType),
-        QString(T::PublicTIFF),
-        QString(T::PublicJPEG),
-        QString(T::PublicURLName),
-        QStringLiteral("Apple files promise pasteboard type"),
-        QString(T::NSPromiseContentsPboardType),
-        QStringLiteral("com.apple.pasteboard.promised-file-url"),
-        QStringLiteral("com.apple.pasteboard.promised-file-content-type"),
-        QStringLiteral("com.apple.NSFilePromiseItemMetaData"),
-        QStringLiteral("com.apple.pasteboard.NSFilePromiseID"),
-    };
-    return types;
+    return HBShelfDragSource::excludedDragTypes();
 }
 
 bool HBDockWindowController::writeRowsWithIndexes(const QList<int> &rows, Pasteboard *pasteboard)
 {
-    const QList<int> valid = validRows(rows, m_model->count());
-    m_draggingIndexes = valid;
-    m_draggingItems.clear();
-    m_dragTakenByShelf = false;
-    QList<PasteboardItem *> items;
-    for (int row : valid) {
-        if (PasteboardItem *item = m_model->itemAt(row)) {
-            items.append(item);
-            m_draggingItems.append(item);
-        }
-    }
-    if (!pasteboard)
-        return true;
-
-    pasteboard->clearContents();
-    pasteboard->setData(encodeRows(valid), T::DragIdentifier);
-
-    QStringList paths;
-    QSet<QString> seenPaths;
-    for (PasteboardItem *item : std::as_const(items)) {
-        // The user's own files go out where they are now: a bookmark follows a rename. One
-        // that can't be resolved leaves the recorded path as it is.
-        QHash<QString, QString> currentPaths;
-        for (const PasteboardFile *file : item->files()) {
-            if (file->isRemovable() || file->bookmarkData().isEmpty())
-                continue;
-            const FileBookmark::Resolution resolved = FileBookmark::resolve(file->bookmarkData());
-            if (!resolved.path.isEmpty() && resolved.path != file->path())
-                currentPaths.insert(file->path(), resolved.path);
-        }
-        const auto addPaths = [&](const QByteArray &data) {
-            for (const QString &path : PropertyList::stringArray(data))
-                addPath(paths, seenPaths, currentPaths.value(path, path));
-        };
-
-        QStringList types;
-        const PasteboardType *main = item->mainType();
-        if (main && main->type() == T::NSFilenamesPboardType)
-            addPaths(main->data());
-        else if (main && !isExcludedFromDrag(main->type()))
-            types.append(main->type());
-        const QList<PasteboardType *> representations = item->types();
-        for (const PasteboardType *representation : representations) {
-            const QString type = representation->type();
-            if (isExcludedFromDrag(type))
-                continue;
-            if (type == T::NSFilenamesPboardType)
-                addPaths(representation->data());
-            else if (!types.contains(type))
-                types.append(type);
-        }
-        pasteboard->addTypes(types);
-        bool mainWritten = false;
-        for (const PasteboardType *representation : representations) {
-            if (!types.contains(representation->type()) || representation->data().isNull())
-                continue;
-            pasteboard->setData(representation->data(), representation->type());
-            mainWritten = mainWritten || (main && representation->type() == main->type());
-        }
-        // A main representation kept only as the main one still goes out with its data,
-        // rather than as a declared type without bytes.
-        if (main && !mainWritten && types.contains(main->type()) && !main->data().isNull())
-            pasteboard->setData(main->data(), main->type());
-    }
-    if (!paths.isEmpty())
-        pasteboard->setPropertyList(QVariant(paths), T::NSFilenamesPboardType);
-    return true;
+    return m_dragSource->writeRows(rows, pasteboard);
 }
 
 void HBDockWindowController::draggingSessionEnded(Qt::DropAction operation)
 {
-    if (operation != Qt::IgnoreAction && !m_dragTakenByShelf && defaults().removeAfterDrag()) {
-        // The items, not the row numbers: the list may have changed while the drag lasted.
-        QList<int> rows;
-        for (const QPointer<PasteboardItem> &item : std::as_const(m_draggingItems)) {
-            const int row = m_model->rowOf(item.data());
-            if (row >= 0)
-                rows.append(row);
-        }
-        if (!rows.isEmpty())
-            removeItemsAtIndexes(rows, false);
-    }
-    m_draggingIndexes.clear();
-    m_draggingItems.clear();
-    m_dragTakenByShelf = false;
+    m_dragSource->sessionEnded(operation);
+}
+
+QList<int> HBDockWindowController::draggingIndexes() const
+{
+    return m_dragSource->draggingIndexes();
 }
 
 Qt::DropAction HBDockWindowController::validateDrop(const HBDraggingInfo *info, int row)
@@ -729,19 +581,14 @@ bool HBDockWindowController::acceptLocalDrop(const HBDraggingInfo *info, int row
     if (list.size() != m_model->count())
         return false; // rows whose items are gone: numbers would not match the list
     const int count = int(list.size());
-    const std::optional<QList<int>> decoded = decodeRows(pasteboard->dataForType(T::DragIdentifier), count);
+    const std::optional<QList<int>> decoded
+        = HBShelfRows::decodeRows(pasteboard->dataForType(T::DragIdentifier), count);
     if (!decoded)
         return false;
     QList<int> moved = *decoded;
-    if (!m_draggingItems.isEmpty()) {
+    if (m_dragSource->hasDraggedItems()) {
         // Our own drag is still running: its items say where the rows are now.
-        QList<int> current;
-        for (const QPointer<PasteboardItem> &item : std::as_const(m_draggingItems)) {
-            const int at = m_model->rowOf(item.data());
-            if (at >= 0)
-                current.append(at);
-        }
-        moved = validRows(current, count);
+        moved = HBShelfRows::validRows(m_dragSource->currentRows(), count);
     }
     if (moved.isEmpty())
         return false;
@@ -767,7 +614,7 @@ bool HBDockWindowController::acceptLocalDrop(const HBDraggingInfo *info, int row
         m_model->resetItems(list);
     // The drop itself says the drag ended here; the end of the drag must not take the rows
     // for a drop elsewhere.
-    m_dragTakenByShelf = true;
+    m_dragSource->takenByShelf();
     return true;
 }
 
@@ -795,7 +642,7 @@ bool HBDockWindowController::addFromPasteboard(Pasteboard *pasteboard, const HBD
 
 void HBDockWindowController::removeItemsAtIndexes(const QList<int> &rows, bool deletesFile)
 {
-    const QList<int> valid = validRows(rows, m_model->count());
+    const QList<int> valid = HBShelfRows::validRows(rows, m_model->count());
     if (valid.isEmpty())
         return;
     const bool leaveFiles = deletesFile ? false : defaults().removeAfterDrag();

@@ -22,6 +22,7 @@ class HBDropOnlyWindowController;
 class HBNoInteractionImageView;
 class HBPanel;
 class HBRoundedCornersScrollView;
+class HBShelfDragSource;
 class HBShelfItemModel;
 class HBWindowBackgroundView;
 class HBWorkspace;
@@ -139,7 +140,7 @@ public:
     /// after the drop. Ends the drag.
     void draggingSessionEnded(Qt::DropAction operation);
     /// The rows of the drag out in progress; empty when there is none.
-    QList<int> draggingIndexes() const { return m_draggingIndexes; }
+    QList<int> draggingIndexes() const;
 
     /// What a drop of `info` before row `row` would do: a drag from this program moves rows
     /// (and shows the insertion line) when it carries the private row type, else nothing; a
@@ -363,10 +364,6 @@ private:
     std::vector<std::unique_ptr<HBDropOnlyWindowController>> m_retiredDropWindows;
     /// The current controller has a release pending.
     bool m_dropWindowReleasePending = false;
-    /// The drag out in progress: its rows as the drag started, and their items, which
-    /// say where those rows are now if the list changed during the drag.
-    QList<int> m_draggingIndexes;
-    QList<QPointer<PasteboardItem>> m_draggingItems;
-    /// The shelf's own drop target took the drag out in progress (a reorder).
-    bool m_dragTakenByShelf = false;
+    /// Drags out of the list.
+    HBShelfDragSource *m_dragSource;
 };
