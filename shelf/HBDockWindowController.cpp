@@ -109,6 +109,7 @@ HBDockWindowController::HBDockWindowController(QObject *parent)
     , m_model(new HBShelfItemModel(this))
     , m_arrow(new HBArrowAnimator(this))
     , m_visibility(new HBShelfVisibility([this] { hideWindowForActiveAppIfNeeded(true); }, this))
+    , m_dropWindow(new HBDropWindowHost(nullptr, this))
     , m_dragSource(new HBShelfDragSource(
           m_model, [this](const QList<int> &rows) { removeItemsAtIndexes(rows, false); }, this))
 {
@@ -160,6 +161,7 @@ void HBDockWindowController::nv_viewDidLoad()
     Q_ASSERT(m_panel && m_contentView && m_scrollView && m_tableView && m_optionsView && m_overlayView);
 
     m_panel->setTitle(windowTitleText());
+    m_dropWindow->setShelfWindow(m_panel);
     m_arrow->setArrowView(m_arrowImageView);
 
     // The list scrolls inside the scroll view, which is as wide as the shelf.
@@ -1108,67 +1110,15 @@ void HBDockWindowController::quitApp()
 
 QScreen *HBDockWindowController::screenForCurrentMouseLocation() const
 {
-    const QPoint mouse = HBInputMonitor::sharedMonitor()->mouseLocation();
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    for (QScreen *screen : screens) {
-        if (screen->geometry().contains(mouse))
-            return screen;
-    }
-    if (m_panel && m_panel->screen())
-        return m_panel->screen();
-    return QGuiApplication::primaryScreen();
+    return m_dropWindow->screenForCurrentMouseLocation();
 }
 
 void HBDockWindowController::showDropWindowNearCursor()
 {
-    if (m_dropWindowController && m_dropWindowReleasePending) {
-        // A new drag within the release delay: the old window fades out and goes as planned,
-        // this drag gets a fresh one that the old release must not take away.
-        m_retiredDropWindows.push_back(std::move(m_dropWindowController));
-        m_dropWindowReleasePending = false;
-    }
-    if (!m_dropWindowController)
-        m_dropWindowController = HBDropOnlyWindowController::controller();
-    QWidget *window = m_dropWindowController->window();
-    if (!window)
-        return;
-    const QPoint mouse = HBInputMonitor::sharedMonitor()->mouseLocation();
-    const QScreen *screen = screenForCurrentMouseLocation();
-    const QRect screenFrame = screen ? screen->geometry() : QRect(QPoint(0, 0), window->size());
-    window->setGeometry(dropWindowFrame(mouse, screenFrame, window->size()));
-    m_dropWindowController->showWindow();
+    m_dropWindow->show();
 }
 
 void HBDockWindowController::hideDropOnlyWindow()
 {
-    if (!m_dropWindowController)
-        return;
-    m_dropWindowController->hideWindow();
-    if (m_dropWindowReleasePending)
-        return;
-    m_dropWindowReleasePending = true;
-    const QPointer<HBDropOnlyWindowController> controller = m_dropWindowController.get();
-    QTimer::singleShot(dropWindowReleaseDelay, this, [this, controller] { releaseDropWindow(controller); });
-}
-
-void HBDockWindowController::releaseDropWindow(HBDropOnlyWindowController *controller)
-{
-    if (!controller)
-        return;
-    if (controller->isHidePending()) {
-        // A drop is still arriving: the window stays until it is in and the window closed.
-        const QPointer<HBDropOnlyWindowController> pending = controller;
-        connect(
-            controller, &HBDropOnlyWindowController::windowDidClose, this,
-            [this, pending] { releaseDropWindow(pending); },
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-        return;
-    }
-    if (m_dropWindowController.get() == controller) {
-        m_dropWindowController.reset();
-        m_dropWindowReleasePending = false;
-        return;
-    }
-    std::erase_if(
-        m_retiredDropWindows, [controller](const auto &retired) { return retired.get() == controller; });
+    m_dropWindow->hide();
 }

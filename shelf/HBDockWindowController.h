@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "HBDropWindowHost.h"
 #include "HBInputMonitor.h"
 #include "HBShelfGeometry.h"
 #include "HBShelfVisibility.h"
@@ -254,14 +255,14 @@ public:
     // ---- The drop-only window ----
 
     /// Delay between hiding the drop-only window and releasing its controller, in ms.
-    static constexpr int dropWindowReleaseDelay = 200;
+    static constexpr int dropWindowReleaseDelay = HBDropWindowHost::releaseDelay;
     /// The window's distance from the pointer, and from a screen edge it would cross.
     static constexpr int dropWindowPointerDistance = HBShelfGeometry::dropWindowPointerDistance;
     static constexpr int dropWindowEdgeMargin = HBShelfGeometry::dropWindowEdgeMargin;
 
     /// The drop-only window's controller: from showDropWindowNearCursor() until
     /// dropWindowReleaseDelay after the next hideDropOnlyWindow(); null otherwise.
-    HBDropOnlyWindowController *dropWindowController() const { return m_dropWindowController.get(); }
+    HBDropOnlyWindowController *dropWindowController() const { return m_dropWindow->controller(); }
     /// Makes the drop-only window if there is none (or only one that is being hidden), places
     /// it below the pointer and shows it.
     void showDropWindowNearCursor();
@@ -356,14 +357,8 @@ private:
     bool m_listCoversOptions = false;
     bool m_hiding = false;
 
-    // The drop-only window.
-    void releaseDropWindow(HBDropOnlyWindowController *controller);
-    std::unique_ptr<HBDropOnlyWindowController> m_dropWindowController;
-    /// Controllers whose windows are being hidden while a newer one is shown; each is
-    /// released by its own pending release.
-    std::vector<std::unique_ptr<HBDropOnlyWindowController>> m_retiredDropWindows;
-    /// The current controller has a release pending.
-    bool m_dropWindowReleasePending = false;
+    /// The drop-only window.
+    HBDropWindowHost *m_dropWindow;
     /// Drags out of the list.
     HBShelfDragSource *m_dragSource;
 };
