@@ -27,6 +27,7 @@
 #include "HBShelfContentEventFilter.h"
 #include "HBShelfDragSource.h"
 #include "HBShelfItemModel.h"
+#include "HBShelfMenus.h"
 #include "HBShelfPanelEventFilter.h"
 #include "HBShelfRows.h"
 #include "HBUserDefaults.h"
@@ -69,21 +70,6 @@
 NV_INTERFACE_FILE(HBDockWindowController);
 
 namespace {
-
-struct PositionEntry
-{
-    HBWindowPosition position;
-    const char *title;
-};
-
-constexpr PositionEntry positionEntries[] = {
-    {HBWindowPosition::LeftTop, "Left Top"},
-    {HBWindowPosition::LeftMiddle, "Left Middle"},
-    {HBWindowPosition::LeftBottom, "Left Bottom"},
-    {HBWindowPosition::RightTop, "Right Top"},
-    {HBWindowPosition::RightMiddle, "Right Middle"},
-    {HBWindowPosition::RightBottom, "Right Bottom"},
-};
 
 HBUserDefaults &defaults()
 {
@@ -784,18 +770,8 @@ void HBDockWindowController::updateContentView()
 
 void HBDockWindowController::updatePositionMenuUI()
 {
-    if (!m_windowPositionMenu)
-        return;
-    const QList<QAction *> actions = m_windowPositionMenu->actions();
-    for (QAction *action : actions)
-        action->setChecked(false);
-    const qint64 position = defaults().windowPosition();
-    const auto current = std::find_if(actions.cbegin(), actions.cend(),
-        [position](const QAction *action) { return action->data().toLongLong() == position; });
-    if (current != actions.cend())
-        (*current)->setChecked(true);
-    else if (!actions.isEmpty())
-        actions.first()->setChecked(true);
+    if (m_menus)
+        m_menus->updatePositionMenuUI();
 }
 
 void HBDockWindowController::changeWindowPosition(qint64 position)
@@ -1069,41 +1045,33 @@ void HBDockWindowController::mouseExited()
 
 void HBDockWindowController::makeMenus()
 {
-    m_settingsMenu = std::make_unique<QMenu>();
-    m_windowPositionMenu = m_settingsMenu->addMenu(QStringLiteral("Window Position"));
-    auto *positions = new QActionGroup(m_windowPositionMenu);
-    positions->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-    for (const PositionEntry &entry : positionEntries) {
-        QAction *action = m_windowPositionMenu->addAction(QString::fromLatin1(entry.title));
-        action->setCheckable(true);
-        const auto position = qint64(entry.position);
-        action->setData(position);
-        positions->addAction(action);
-        connect(action, &QAction::triggered, this, [this, position] { changeWindowPosition(position); });
-    }
-    m_settingsMenu->addSeparator();
-    connect(m_settingsMenu->addAction(QStringLiteral("Preferences…")), &QAction::triggered, this,
-        &HBDockWindowController::openPreferences);
-    m_settingsMenu->addSeparator();
-    connect(m_settingsMenu->addAction(QStringLiteral("Quit")), &QAction::triggered, this,
-        &HBDockWindowController::quitApp);
-    updatePositionMenuUI();
+    m_menus = new HBShelfMenus([this](qint64 position) { changeWindowPosition(position); }, this);
+}
+
+QMenu *HBDockWindowController::settingsMenu() const
+{
+    return m_menus ? m_menus->settingsMenu() : nullptr;
+}
+
+QMenu *HBDockWindowController::windowPositionMenu() const
+{
+    return m_menus ? m_menus->windowPositionMenu() : nullptr;
 }
 
 void HBDockWindowController::openSettingsMenu()
 {
-    if (m_settingsMenu)
-        m_settingsMenu->popup(QCursor::pos());
+    if (m_menus)
+        m_menus->openSettingsMenu();
 }
 
 void HBDockWindowController::openPreferences()
 {
-    HBNotificationCenter::defaultCenter()->post(HBNotifications::OpenPreferences);
+    HBShelfMenus::openPreferences();
 }
 
 void HBDockWindowController::quitApp()
 {
-    QCoreApplication::quit();
+    HBShelfMenus::quitApp();
 }
 
 // ---- The drop-only window ----

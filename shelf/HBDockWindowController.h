@@ -25,6 +25,7 @@ class HBPanel;
 class HBRoundedCornersScrollView;
 class HBShelfDragSource;
 class HBShelfItemModel;
+class HBShelfMenus;
 class HBWindowBackgroundView;
 class HBWorkspace;
 class JVMagicalButton;
@@ -226,8 +227,8 @@ public:
     // ---- Menus and buttons ----
 
     /// The settings menu (settings button; also the tray icon's menu).
-    QMenu *settingsMenu() const { return m_settingsMenu.get(); }
-    QMenu *windowPositionMenu() const { return m_windowPositionMenu; }
+    QMenu *settingsMenu() const;
+    QMenu *windowPositionMenu() const;
     /// Pops the settings menu up at the pointer.
     void openSettingsMenu();
     /// Posts "KR.openPreferences".
@@ -324,8 +325,8 @@ private:
     HBWindowBackgroundView *m_overlayView = nullptr;
     QGraphicsOpacityEffect *m_overlayOpacity = nullptr;
     HBNoInteractionImageView *m_arrowImageView = nullptr;
-    std::unique_ptr<QMenu> m_settingsMenu;
-    QMenu *m_windowPositionMenu = nullptr;
+    /// The settings menu; made with the window.
+    HBShelfMenus *m_menus = nullptr;
     HBShelfItemModel *m_model;
     QPointer<HBWorkspace> m_workspace;
     QMetaObject::Connection m_workspaceConnection;
