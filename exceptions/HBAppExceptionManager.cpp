@@ -3,6 +3,7 @@
 
 #include "ExceptionsLogging.h"
 #include "HBPaths.h"
+#include "HBSettingsModes.h"
 #include "HBUserDefaults.h"
 #include "HBWorkspace.h"
 
@@ -133,6 +134,7 @@ HBAppExceptionManager::AutomaticShowing HBAppExceptionManager::automaticShowing(
     if (frontmostBundleIdentifier == HBWorkspace::ownBundleIdentifier())
         return AutomaticShowing::OwnApplicationFrontmost;
     const bool listed = appIsBlacklistedWithBundle(frontmostBundleIdentifier);
-    const bool onlyListedShow = m_defaults.windowHidingBehavior() == 1;
+    const bool onlyListedShow = HBWindowHidingBehavior(m_defaults.windowHidingBehavior())
+        == HBWindowHidingBehavior::ShowOnlyForListedApps;
     return listed == onlyListedShow ? AutomaticShowing::Allowed : AutomaticShowing::Excluded;
 }

@@ -58,6 +58,7 @@ void HBArrowAnimator::resetArrow()
 void HBArrowAnimator::animateArrow()
 {
     resetArrow();
+    Q_EMIT restarted();
     if (m_defaults.disableAnimations())
         return;
     m_timer.start();

@@ -48,6 +48,10 @@ public:
     /// Whether the cycle runs.
     bool isTimerActive() const { return m_timer.isActive(); }
 
+Q_SIGNALS:
+    /// animateArrow() restarted the cycle.
+    void restarted();
+
 private:
     HBUserDefaults &m_defaults;
     QPointer<HBNoInteractionImageView> m_arrow;

@@ -4,7 +4,6 @@
 #include "HBFileManager.h"
 #include "HBInputMonitor.h"
 
-#include "FileBookmark.h"
 #include "HBAnimationRunner.h"
 #include "HBAppExceptionManager.h"
 #include "HBArrowAnimator.h"
@@ -14,6 +13,7 @@
 #include "HBDraggingTableView.h"
 #include "HBDropHideGate.h"
 #include "HBDropOnlyWindowController.h"
+#include "HBLocalReleaseEventFilter.h"
 #include "HBMimeTypes.h"
 #include "HBNoInteractionImageView.h"
 #include "HBNotificationCenter.h"
@@ -23,7 +23,13 @@
 #include "HBPanel.h"
 #include "HBPasteboardHelper.h"
 #include "HBRoundedCornersScrollView.h"
+#include "HBSettingsModes.h"
+#include "HBShelfContentEventFilter.h"
+#include "HBShelfDragSource.h"
 #include "HBShelfItemModel.h"
+#include "HBShelfMenus.h"
+#include "HBShelfPanelEventFilter.h"
+#include "HBShelfRows.h"
 #include "HBUserDefaults.h"
 #include "HBWindowBackgroundView.h"
 #include "HBWorkspace.h"
@@ -32,11 +38,9 @@
 #include "NSColorHelpers.h"
 #include "NVInterfaceFiles.h"
 #include "Pasteboard.h"
-#include "PasteboardFile.h"
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
 #include "PasteboardTypes.h"
-#include "PropertyList.h"
 
 #include "ui_HBDockWindowController.h"
 
@@ -62,100 +66,22 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <set>
 
 NV_INTERFACE_FILE(HBDockWindowController);
 
 namespace {
-
-struct PositionEntry
-{
-    qint64 position;
-    const char *title;
-};
-
-constexpr PositionEntry positionEntries[] = {
-    {0, "Left Top"},
-    {1, "Left Middle"},
-    {2, "Left Bottom"},
-    {3, "Right Top"},
-    {4, "Right Middle"},
-    {5, "Right Bottom"},
-};
-
-bool isLeftPosition(qint64 position)
-{
-    return position < 3;
-}
 
 HBUserDefaults &defaults()
 {
     return HBUserDefaults::standardUserDefaults();
 }
 
+HBWindowPosition currentPosition()
+{
+    return HBWindowPosition(defaults().windowPosition());
+}
+
 namespace T = PasteboardTypes;
-
-// The private row type's data: the row numbers in ASCII, comma-separated. Only this
-// program writes and reads it.
-QByteArray encodeRows(const QList<int> &rows)
-{
-    QByteArrayList parts;
-    parts.reserve(rows.size());
-    for (int row : rows)
-        parts.append(QByteArray::number(row));
-    return parts.join(',');
-}
-
-/// The rows, or nullopt when the data is not a list of rows of a list of `count`.
-std::optional<QList<int>> decodeRows(const QByteArray &data, int count)
-{
-    if (data.isEmpty())
-        return std::nullopt;
-    std::set<int> rows;
-    for (const QByteArray &part : data.split(',')) {
-        bool ok = false;
-        const int row = part.toInt(&ok);
-        if (!ok || row < 0 || row >= count)
-            return std::nullopt;
-        rows.insert(row);
-    }
-    return QList<int>(rows.cbegin(), rows.cend());
-}
-
-/// Valid rows of a list of `count`, ascending, each once.
-QList<int> validRows(const QList<int> &rows, int count)
-{
-    std::set<int> valid;
-    for (int row : rows) {
-        if (row >= 0 && row < count)
-            valid.insert(row);
-    }
-    return QList<int>(valid.cbegin(), valid.cend());
-}
-
-/// Whether a stored representation must stay out of a drag: an excluded type, any promise
-/// type, and any MIME type that carries a picture (the stored copies of the picture types
-/// excluded by name).
-bool isExcludedFromDrag(const QString &type)
-{
-    if (type.contains(QLatin1StringView("promise"), Qt::CaseInsensitive))
-        return true;
-    const QStringList &excluded = HBDockWindowController::excludedDragTypes();
-    if (excluded.contains(type))
-        return true;
-    static const QStringList pictureTypes
-        = {QString(T::NSTIFFPboardType), QString(T::PublicTIFF), QString(T::PublicJPEG)};
-    return type.contains(u'/') && HBMimeTypes::formatsCanCarry({type}, pictureTypes);
-}
-
-/// Adds `path` to an ordered set of paths.
-void addPath(QStringList &paths, QSet<QString> &seen, const QString &path)
-{
-    if (path.isEmpty() || seen.contains(path))
-        return;
-    seen.insert(path);
-    paths.append(path);
-}
 
 } // namespace
 
@@ -168,7 +94,10 @@ HBDockWindowController::HBDockWindowController(QObject *parent)
     : NVWindowController(parent)
     , m_model(new HBShelfItemModel(this))
     , m_arrow(new HBArrowAnimator(defaults(), this))
-    , m_hideGate(new HBDropHideGate([this] { hideWindowForActiveAppIfNeeded(true); }, this))
+    , m_visibility(new HBShelfVisibility([this] { hideWindowForActiveAppIfNeeded(true); }, this))
+    , m_dropWindow(new HBDropWindowHost(nullptr, this))
+    , m_dragSource(new HBShelfDragSource(
+          m_model, [this](const QList<int> &rows) { removeItemsAtIndexes(rows, false); }, this))
 {
     commonInit();
 }
@@ -218,6 +147,7 @@ void HBDockWindowController::nv_viewDidLoad()
     Q_ASSERT(m_panel && m_contentView && m_scrollView && m_tableView && m_optionsView && m_overlayView);
 
     m_panel->setTitle(windowTitleText());
+    m_dropWindow->setShelfWindow(m_panel);
     m_arrow->setArrowView(m_arrowImageView);
 
     // The list scrolls inside the scroll view, which is as wide as the shelf.
@@ -235,7 +165,11 @@ void HBDockWindowController::nv_viewDidLoad()
     m_overlayOpacity->setOpacity(0);
     m_overlayView->setGraphicsEffect(m_overlayOpacity);
     m_overlayView->hide();
-    m_contentView->installEventFilter(this);
+    // The content view takes the drops for the whole window and lays its parts out.
+    auto *contentEvents = new HBShelfContentEventFilter(
+        m_contentView, [this](QEvent *event) { return handleDragEvent(event); }, this);
+    connect(
+        contentEvents, &HBShelfContentEventFilter::resized, this, &HBDockWindowController::layoutContentView);
     updateOverlayArtwork();
 
     makeMenus();
@@ -314,8 +248,10 @@ void HBDockWindowController::installEventMonitors()
         m_mouseLocation = inputMonitor()->mouseLocation();
         detectDrag();
     });
-    // The local monitor: releases over this program's own windows.
-    QCoreApplication::instance()->installEventFilter(this);
+    // The local monitor: releases over this program's own windows. It watches nothing else:
+    // the window's and the content view's events reach their own filters, once.
+    connect(new HBLocalReleaseEventFilter(this), &HBLocalReleaseEventFilter::released, this,
+        &HBDockWindowController::handleLocalEvent);
     // Whatever owns the drag selection now is an earlier drag, never a new one.
     m_lastDragChangeCount = HBDragSelection::sharedSelection()->changeCount();
 }
@@ -324,8 +260,11 @@ void HBDockWindowController::makeTrackingArea()
 {
     // Entering and leaving the shelf with the pointer (or with a drag, whose events reach
     // the drop targets) is followed from the window's events.
-    if (m_panel)
-        m_panel->installEventFilter(this);
+    if (!m_panel)
+        return;
+    auto *panelEvents = new HBShelfPanelEventFilter(m_panel, this);
+    connect(panelEvents, &HBShelfPanelEventFilter::entered, this, &HBDockWindowController::mouseEntered);
+    connect(panelEvents, &HBShelfPanelEventFilter::exited, this, &HBDockWindowController::mouseExited);
 }
 
 void HBDockWindowController::updateDragOperation()
@@ -334,8 +273,9 @@ void HBDockWindowController::updateDragOperation()
         return;
     // Move only when the user allows it; Qt has no counterparts of the generic and private
     // operations the copy-only choice would add.
-    const Qt::DropActions actions
-        = defaults().dragOperation() == 1 ? Qt::CopyAction | Qt::MoveAction : Qt::DropActions(Qt::CopyAction);
+    const Qt::DropActions actions = HBDragOperation(defaults().dragOperation()) == HBDragOperation::CopyOrMove
+        ? Qt::CopyAction | Qt::MoveAction
+        : Qt::DropActions(Qt::CopyAction);
     m_tableView->setDraggingSourceOperationMask(actions);
 }
 
@@ -412,51 +352,21 @@ void HBDockWindowController::actuallyShowWindowAnimated(bool animated)
     if (animationsDisabled())
         animated = false;
 
-    const QRect frame = m_panel->geometry();
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
-    const int rowHeight = m_tableView->rowHeight();
-    const int spacing = m_tableView->intercellSpacing();
-    const int optionsHeight = m_optionsView->height();
     const qint64 count = m_model->count();
-    const qint64 position = defaults().windowPosition();
-
-    // An empty shelf is one row plus the options bar tall.
-    double height = std::max(
-        double(rowHeight + optionsHeight), double(rowHeight + spacing) * double(count) + optionsHeight);
-    const double width = frame.width();
-    const double x = isLeftPosition(position) ? area.left() : area.left() + area.width() - width;
-    double y = frame.y();
-    switch (position) {
-    case 0:
-    case 3:
-        y = area.top() + topMargin;
-        break;
-    case 1:
-    case 4:
-        y = area.top() + 0.5 * area.height() - 0.5 * height;
-        break;
-    case 2:
-    case 5:
-        y = area.top() + area.height() - height;
-        break;
-    default:
-        break;
-    }
-    m_scrollView->setScrollingEnabled(false);
-    m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    if (height > area.height() - topMargin) {
-        // Too tall for the screen: as tall as it may be, at the bottom, scrolling.
-        height = area.height() - topMargin;
-        m_scrollView->setScrollingEnabled(true);
-        m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        y = area.top() + area.height() - height;
-    }
-    const QRect target = QRectF(x, y, width, height).toAlignedRect();
+    const HBShelfGeometry::Content content{
+        m_tableView->rowHeight(), m_tableView->intercellSpacing(), m_optionsView->height(), count};
+    const QRect frame = m_panel->geometry();
+    const HBShelfGeometry::Placement placement = HBShelfGeometry::shelfPlacement(
+        currentPosition(), HBShelfGeometry::primaryArea(), frame.width(), frame.y(), content);
+    // Too tall for the screen, the list scrolls.
+    m_scrollView->setScrollingEnabled(placement.scrolls);
+    m_scrollView->setVerticalScrollBarPolicy(
+        placement.scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const QRect target = placement.frame;
 
     if (count == 0)
         showOverlayAnimated(false);
-    else if (!m_isDragging)
+    else if (!isDragging())
         removeOverlayAnimated(false);
 
     if (m_panel->isVisible()) {
@@ -505,11 +415,7 @@ void HBDockWindowController::actuallyHideWindow(bool force, bool animated)
 {
     if (!m_panel)
         return;
-    if (!force && (!m_model->isEmpty() || m_isDragging))
-        return;
-    // A drop may still land (another program sends it after its button release): every
-    // hide, a forced one too, waits for the drag to leave or drop.
-    if (m_hideGate->holdHide())
+    if (!m_visibility->allowsHide(force, !m_model->isEmpty()))
         return;
     resetArrow();
     closePreviewPopover();
@@ -539,30 +445,22 @@ void HBDockWindowController::actuallyHideWindow(bool force, bool animated)
 
 void HBDockWindowController::hideWindowForActiveAppIfNeeded(bool animated, bool forceAnimation)
 {
-    if (m_windowState == HiddenByUser) {
-        actuallyHideWindow(true, animated);
-        return;
+    // The exception list's verdict counts only in the automatic mode.
+    bool excluded = false;
+    if (m_visibility->windowState() == Automatic) {
+        const HBWorkspace *workspace = m_workspace.data();
+        const QString frontmost = (workspace ? *workspace : *HBWorkspace::sharedWorkspace())
+                                      .frontmostApplication()
+                                      .bundleIdentifier;
+        excluded = HBAppExceptionManager::sharedManager().automaticShowing(frontmost)
+            == HBAppExceptionManager::AutomaticShowing::Excluded;
     }
-    if (m_windowState != Automatic) {
-        actuallyShowWindow();
-        return;
-    }
-    const auto defaultStep = [&] {
-        if (!m_model->isEmpty())
-            actuallyShowWindowAnimated(forceAnimation);
-        else
-            actuallyHideWindow(false, animated);
-    };
-    const HBWorkspace *workspace = m_workspace.data();
-    const QString frontmost
-        = (workspace ? *workspace : *HBWorkspace::sharedWorkspace()).frontmostApplication().bundleIdentifier;
-    // Kelvora itself in front excludes nothing here (it only keeps a drag from showing
-    // the shelf).
-    if (HBAppExceptionManager::sharedManager().automaticShowing(frontmost)
-        == HBAppExceptionManager::AutomaticShowing::Excluded)
-        actuallyHideWindow(true, animated);
+    const HBShelfVisibility::Step step
+        = m_visibility->reevaluation(!m_model->isEmpty(), excluded, animated, forceAnimation);
+    if (step.kind == HBShelfVisibility::Step::Hide)
+        actuallyHideWindow(step.force, step.animated);
     else
-        defaultStep();
+        actuallyShowWindowAnimated(step.animated);
 }
 
 void HBDockWindowController::fullReload()
@@ -578,25 +476,21 @@ void HBDockWindowController::handleHotKeyEvent()
 {
     if (!defaults().hotKeyEnabled())
         return;
-    if (isWindowVisible()) {
-        m_windowState = HiddenByUser;
+    if (m_visibility->hotKeyPressed(isWindowVisible()))
         actuallyHideWindow(true, true);
-    } else {
-        m_windowState = Automatic;
+    else
         hideWindowForActiveAppIfNeeded(true, true);
-    }
 }
 
 void HBDockWindowController::forceShowWindow()
 {
-    m_previousWindowState = m_windowState;
-    m_windowState = ForcedVisible;
+    m_visibility->forceShow();
     actuallyShowWindowAnimated(false);
 }
 
 void HBDockWindowController::resetForceShowWindow()
 {
-    m_windowState = m_previousWindowState;
+    m_visibility->resetForceShow();
     hideWindowForActiveAppIfNeeded(true, true);
 }
 
@@ -622,108 +516,22 @@ QStringList HBDockWindowController::supportedTypes()
 
 const QStringList &HBDockWindowController::excludedDragTypes()
 {
-    static const QStringList types = {
-        QString(T::NSTIFFPboardType),
-        QString(T::PublicTIFF),
-        QString(T::PublicJPEG),
-        QString(T::PublicURLName),
-        QStringLiteral("Apple files promise pasteboard type"),
-        QString(T::NSPromiseContentsPboardType),
-        QStringLiteral("com.apple.pasteboard.promised-file-url"),
-        QStringLiteral("com.apple.pasteboard.promised-file-content-type"),
-        QStringLiteral("com.apple.NSFilePromiseItemMetaData"),
-        QStringLiteral("com.apple.pasteboard.NSFilePromiseID"),
-    };
-    return types;
+    return HBShelfDragSource::excludedDragTypes();
 }
 
 bool HBDockWindowController::writeRowsWithIndexes(const QList<int> &rows, Pasteboard *pasteboard)
 {
-    const QList<int> valid = validRows(rows, m_model->count());
-    m_draggingIndexes = valid;
-    m_draggingItems.clear();
-    m_dragTakenByShelf = false;
-    QList<PasteboardItem *> items;
-    for (int row : valid) {
-        if (PasteboardItem *item = m_model->itemAt(row)) {
-            items.append(item);
-            m_draggingItems.append(item);
-        }
-    }
-    if (!pasteboard)
-        return true;
-
-    pasteboard->clearContents();
-    pasteboard->setData(encodeRows(valid), T::DragIdentifier);
-
-    QStringList paths;
-    QSet<QString> seenPaths;
-    for (PasteboardItem *item : std::as_const(items)) {
-        // The user's own files go out where they are now: a bookmark follows a rename. One
-        // that can't be resolved leaves the recorded path as it is.
-        QHash<QString, QString> currentPaths;
-        for (const PasteboardFile *file : item->files()) {
-            if (file->isRemovable() || file->bookmarkData().isEmpty())
-                continue;
-            const FileBookmark::Resolution resolved = FileBookmark::resolve(file->bookmarkData());
-            if (!resolved.path.isEmpty() && resolved.path != file->path())
-                currentPaths.insert(file->path(), resolved.path);
-        }
-        const auto addPaths = [&](const QByteArray &data) {
-            for (const QString &path : PropertyList::stringArray(data))
-                addPath(paths, seenPaths, currentPaths.value(path, path));
-        };
-
-        QStringList types;
-        const PasteboardType *main = item->mainType();
-        if (main && main->type() == T::NSFilenamesPboardType)
-            addPaths(main->data());
-        else if (main && !isExcludedFromDrag(main->type()))
-            types.append(main->type());
-        const QList<PasteboardType *> representations = item->types();
-        for (const PasteboardType *representation : representations) {
-            const QString type = representation->type();
-            if (isExcludedFromDrag(type))
-                continue;
-            if (type == T::NSFilenamesPboardType)
-                addPaths(representation->data());
-            else if (!types.contains(type))
-                types.append(type);
-        }
-        pasteboard->addTypes(types);
-        bool mainWritten = false;
-        for (const PasteboardType *representation : representations) {
-            if (!types.contains(representation->type()) || representation->data().isNull())
-                continue;
-            pasteboard->setData(representation->data(), representation->type());
-            mainWritten = mainWritten || (main && representation->type() == main->type());
-        }
-        // A main representation kept only as the main one still goes out with its data,
-        // rather than as a declared type without bytes.
-        if (main && !mainWritten && types.contains(main->type()) && !main->data().isNull())
-            pasteboard->setData(main->data(), main->type());
-    }
-    if (!paths.isEmpty())
-        pasteboard->setPropertyList(QVariant(paths), T::NSFilenamesPboardType);
-    return true;
+    return m_dragSource->writeRows(rows, pasteboard);
 }
 
 void HBDockWindowController::draggingSessionEnded(Qt::DropAction operation)
 {
-    if (operation != Qt::IgnoreAction && !m_dragTakenByShelf && defaults().removeAfterDrag()) {
-        // The items, not the row numbers: the list may have changed while the drag lasted.
-        QList<int> rows;
-        for (const QPointer<PasteboardItem> &item : std::as_const(m_draggingItems)) {
-            const int row = m_model->rowOf(item.data());
-            if (row >= 0)
-                rows.append(row);
-        }
-        if (!rows.isEmpty())
-            removeItemsAtIndexes(rows, false);
-    }
-    m_draggingIndexes.clear();
-    m_draggingItems.clear();
-    m_dragTakenByShelf = false;
+    m_dragSource->sessionEnded(operation);
+}
+
+QList<int> HBDockWindowController::draggingIndexes() const
+{
+    return m_dragSource->draggingIndexes();
 }
 
 Qt::DropAction HBDockWindowController::validateDrop(const HBDraggingInfo *info, int row)
@@ -761,19 +569,14 @@ bool HBDockWindowController::acceptLocalDrop(const HBDraggingInfo *info, int row
     if (list.size() != m_model->count())
         return false; // rows whose items are gone: numbers would not match the list
     const int count = int(list.size());
-    const std::optional<QList<int>> decoded = decodeRows(pasteboard->dataForType(T::DragIdentifier), count);
+    const std::optional<QList<int>> decoded
+        = HBShelfRows::decodeRows(pasteboard->dataForType(T::DragIdentifier), count);
     if (!decoded)
         return false;
     QList<int> moved = *decoded;
-    if (!m_draggingItems.isEmpty()) {
+    if (m_dragSource->hasDraggedItems()) {
         // Our own drag is still running: its items say where the rows are now.
-        QList<int> current;
-        for (const QPointer<PasteboardItem> &item : std::as_const(m_draggingItems)) {
-            const int at = m_model->rowOf(item.data());
-            if (at >= 0)
-                current.append(at);
-        }
-        moved = validRows(current, count);
+        moved = HBShelfRows::validRows(m_dragSource->currentRows(), count);
     }
     if (moved.isEmpty())
         return false;
@@ -799,7 +602,7 @@ bool HBDockWindowController::acceptLocalDrop(const HBDraggingInfo *info, int row
         m_model->resetItems(list);
     // The drop itself says the drag ended here; the end of the drag must not take the rows
     // for a drop elsewhere.
-    m_dragTakenByShelf = true;
+    m_dragSource->takenByShelf();
     return true;
 }
 
@@ -827,7 +630,7 @@ bool HBDockWindowController::addFromPasteboard(Pasteboard *pasteboard, const HBD
 
 void HBDockWindowController::removeItemsAtIndexes(const QList<int> &rows, bool deletesFile)
 {
-    const QList<int> valid = validRows(rows, m_model->count());
+    const QList<int> valid = HBShelfRows::validRows(rows, m_model->count());
     if (valid.isEmpty())
         return;
     const bool leaveFiles = deletesFile ? false : defaults().removeAfterDrag();
@@ -865,7 +668,7 @@ bool HBDockWindowController::handleDragEvent(QEvent *event)
             enter->ignore();
             return true;
         }
-        m_hideGate->dropStarted();
+        m_visibility->hideGate()->dropStarted();
         draggingEnteredShelf();
         [[fallthrough]];
     }
@@ -885,9 +688,9 @@ bool HBDockWindowController::handleDragEvent(QEvent *event)
     }
     case QEvent::DragLeave:
         m_tableView->setDropIndicatorRow(-1);
-        if (m_hideGate->isDropInFlight()) {
+        if (m_visibility->hideGate()->isDropInFlight()) {
             draggingExitedShelf();
-            m_hideGate->dropEnded();
+            m_visibility->hideGate()->dropEnded();
         }
         return true;
     case QEvent::Drop: {
@@ -902,7 +705,7 @@ bool HBDockWindowController::handleDragEvent(QEvent *event)
         } else {
             drop->ignore();
         }
-        m_hideGate->dropEnded();
+        m_visibility->hideGate()->dropEnded();
         return true;
     }
     default:
@@ -938,39 +741,11 @@ void HBDockWindowController::layoutContentView()
     updateContentView();
 }
 
-bool HBDockWindowController::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::Resize:
-        if (watched == m_contentView)
-            layoutContentView();
-        break;
-    case QEvent::MouseButtonRelease:
-        // Seen once per release, at the window it goes to.
-        if (watched->isWindowType() && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            handleLocalEvent(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
-        break;
-    case QEvent::Enter:
-        if (watched == m_panel)
-            mouseEntered();
-        break;
-    case QEvent::Leave:
-        if (watched == m_panel)
-            mouseExited();
-        break;
-    default:
-        break;
-    }
-    if (watched == m_contentView && handleDragEvent(event))
-        return true;
-    return NVWindowController::eventFilter(watched, event);
-}
-
 void HBDockWindowController::updateContentView()
 {
     if (!m_contentView)
         return;
-    const bool left = isLeftPosition(defaults().windowPosition());
+    const bool left = HBShelfGeometry::isLeftPosition(currentPosition());
     const int shape
         = left ? HBWindowBackgroundView::CurveRightHandCorners : HBWindowBackgroundView::CurveLeftHandCorners;
     m_contentView->setCurvedCorners(shape);
@@ -995,18 +770,8 @@ void HBDockWindowController::updateContentView()
 
 void HBDockWindowController::updatePositionMenuUI()
 {
-    if (!m_windowPositionMenu)
-        return;
-    const QList<QAction *> actions = m_windowPositionMenu->actions();
-    for (QAction *action : actions)
-        action->setChecked(false);
-    const qint64 position = defaults().windowPosition();
-    const auto current = std::find_if(actions.cbegin(), actions.cend(),
-        [position](const QAction *action) { return action->data().toLongLong() == position; });
-    if (current != actions.cend())
-        (*current)->setChecked(true);
-    else if (!actions.isEmpty())
-        actions.first()->setChecked(true);
+    if (m_menus)
+        m_menus->updatePositionMenuUI();
 }
 
 void HBDockWindowController::changeWindowPosition(qint64 position)
@@ -1025,7 +790,8 @@ void HBDockWindowController::windowPositionChangedFrom(qint64 oldPosition)
     updateContentView();
     const qint64 position = defaults().windowPosition();
     // Along one side the move is animated; to the other side it is a jump.
-    const bool animated = (oldPosition > 2) != (position < 3);
+    const bool animated
+        = HBShelfGeometry::staysOnSide(HBWindowPosition(oldPosition), HBWindowPosition(position));
     actuallyShowWindowAnimated(animated);
 }
 
@@ -1163,7 +929,7 @@ void HBDockWindowController::handleEvent(const HBInputEvent &event)
         if (isPreviewPopoverShown() && !pointIsInWindow(event.location))
             closePreviewPopover();
         m_needsMousePositionUpdates = false;
-        m_isDragging = false;
+        m_visibility->setDragging(false);
         m_leftButtonDown = false;
         hideDropOnlyWindow();
         QTimer::singleShot(dragEndDelay, this, [this] { hideWindowForActiveAppIfNeeded(true); });
@@ -1176,7 +942,7 @@ void HBDockWindowController::handleEvent(const HBInputEvent &event)
 
 void HBDockWindowController::detectDrag()
 {
-    if (!m_leftButtonDown || m_isDragging || mouseDragDistance() < dragThreshold)
+    if (!m_leftButtonDown || isDragging() || mouseDragDistance() < dragThreshold)
         return;
     // Drags out of the shelf are this program's own; they never show anything.
     const HBDragSelection *selection = HBDragSelection::sharedSelection();
@@ -1191,7 +957,7 @@ void HBDockWindowController::detectDrag()
     if (pasteboard.typesKnown()
         && !HBPasteboardHelper::sharedHelper().pasteboardHasDroppableItems(&pasteboard))
         return;
-    m_isDragging = true;
+    m_visibility->setDragging(true);
     QMetaObject::invokeMethod(
         this, &HBDockWindowController::showWindowForDraggingBehavior, Qt::QueuedConnection);
 }
@@ -1217,18 +983,16 @@ void HBDockWindowController::showWindowForDraggingBehavior()
 {
     if (!defaults().automaticallyShowWindow() || !shouldTriggerWindowShowForCurrentApp())
         return;
-    switch (defaults().draggingBehavior()) {
-    case 0:
+    switch (HBDraggingBehavior(defaults().draggingBehavior())) {
+    case HBDraggingBehavior::ShowShelf:
         actuallyShowWindow();
         showOverlay();
         break;
-    case 1:
+    case HBDraggingBehavior::ShowDropWindow:
         showDropWindowNearCursor();
         break;
-    case 2:
+    case HBDraggingBehavior::ShowShelfNearScreenEdge:
         showWindowForScreenEdgePosition();
-        break;
-    default:
         break;
     }
 }
@@ -1250,22 +1014,14 @@ QRect HBDockWindowController::currentShelfFrame() const
     if (m_panel->isVisible())
         return frame;
     // A hidden shelf keeps its last frame; its side follows the current position.
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
-    frame.moveLeft(isLeftPosition(defaults().windowPosition()) ? area.left()
-                                                               : area.left() + area.width() - frame.width());
-    return frame;
+    return HBShelfGeometry::hiddenShelfFrame(currentPosition(), HBShelfGeometry::primaryArea(), frame);
 }
 
 void HBDockWindowController::showWindowForScreenEdgePosition()
 {
     m_needsMousePositionUpdates = true;
-    const int px = m_mouseLocation.x();
-    const QRect frame = currentShelfFrame();
-    // Edges as coordinates between pixels: the right edge is x + width.
-    const bool near = isLeftPosition(defaults().windowPosition())
-        ? px <= frame.x() + frame.width() + screenEdgeDistance
-        : px >= frame.x() - screenEdgeDistance;
+    const bool near
+        = HBShelfGeometry::isNearScreenEdge(currentPosition(), currentShelfFrame(), m_mouseLocation.x());
     if (near)
         actuallyShowWindowAnimated(true);
     else
@@ -1281,7 +1037,7 @@ void HBDockWindowController::mouseEntered()
 void HBDockWindowController::mouseExited()
 {
     resetArrow();
-    if (!m_model->isEmpty() && !m_isDragging)
+    if (!m_model->isEmpty() && !isDragging())
         removeOverlayAnimated(true);
 }
 
@@ -1289,126 +1045,48 @@ void HBDockWindowController::mouseExited()
 
 void HBDockWindowController::makeMenus()
 {
-    m_settingsMenu = std::make_unique<QMenu>();
-    m_windowPositionMenu = m_settingsMenu->addMenu(QStringLiteral("Window Position"));
-    auto *positions = new QActionGroup(m_windowPositionMenu);
-    positions->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-    for (const PositionEntry &entry : positionEntries) {
-        QAction *action = m_windowPositionMenu->addAction(QString::fromLatin1(entry.title));
-        action->setCheckable(true);
-        action->setData(entry.position);
-        positions->addAction(action);
-        const qint64 position = entry.position;
-        connect(action, &QAction::triggered, this, [this, position] { changeWindowPosition(position); });
-    }
-    m_settingsMenu->addSeparator();
-    connect(m_settingsMenu->addAction(QStringLiteral("Preferences…")), &QAction::triggered, this,
-        &HBDockWindowController::openPreferences);
-    m_settingsMenu->addSeparator();
-    connect(m_settingsMenu->addAction(QStringLiteral("Quit")), &QAction::triggered, this,
-        &HBDockWindowController::quitApp);
-    updatePositionMenuUI();
+    m_menus = new HBShelfMenus([this](qint64 position) { changeWindowPosition(position); }, this);
+}
+
+QMenu *HBDockWindowController::settingsMenu() const
+{
+    return m_menus ? m_menus->settingsMenu() : nullptr;
+}
+
+QMenu *HBDockWindowController::windowPositionMenu() const
+{
+    return m_menus ? m_menus->windowPositionMenu() : nullptr;
 }
 
 void HBDockWindowController::openSettingsMenu()
 {
-    if (m_settingsMenu)
-        m_settingsMenu->popup(QCursor::pos());
+    if (m_menus)
+        m_menus->openSettingsMenu();
 }
 
 void HBDockWindowController::openPreferences()
 {
-    HBNotificationCenter::defaultCenter()->post(HBNotifications::OpenPreferences);
+    HBShelfMenus::openPreferences();
 }
 
 void HBDockWindowController::quitApp()
 {
-    QCoreApplication::quit();
+    HBShelfMenus::quitApp();
 }
 
 // ---- The drop-only window ----
 
-QRect HBDockWindowController::dropWindowFrame(QPoint mouse, QRect screenFrame, QSize size)
-{
-    const int w = size.width();
-    const int h = size.height();
-    int x = mouse.x() - w / 2;
-    int y = mouse.y() + dropWindowPointerDistance;
-    const int screenBottom = screenFrame.y() + screenFrame.height();
-    const int screenRight = screenFrame.x() + screenFrame.width();
-    // Below the pointer unless that crosses the bottom edge; then above it.
-    if (y + h > screenBottom)
-        y = mouse.y() - dropWindowPointerDistance - h;
-    if (x + w > screenRight)
-        x = screenRight - w - dropWindowEdgeMargin;
-    if (screenFrame.x() > x)
-        x = screenFrame.x() + dropWindowEdgeMargin;
-    return QRect(x, y, w, h);
-}
-
 QScreen *HBDockWindowController::screenForCurrentMouseLocation() const
 {
-    const QPoint mouse = HBInputMonitor::sharedMonitor()->mouseLocation();
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    for (QScreen *screen : screens) {
-        if (screen->geometry().contains(mouse))
-            return screen;
-    }
-    if (m_panel && m_panel->screen())
-        return m_panel->screen();
-    return QGuiApplication::primaryScreen();
+    return m_dropWindow->screenForCurrentMouseLocation();
 }
 
 void HBDockWindowController::showDropWindowNearCursor()
 {
-    if (m_dropWindowController && m_dropWindowReleasePending) {
-        // A new drag within the release delay: the old window fades out and goes as planned,
-        // this drag gets a fresh one that the old release must not take away.
-        m_retiredDropWindows.push_back(std::move(m_dropWindowController));
-        m_dropWindowReleasePending = false;
-    }
-    if (!m_dropWindowController)
-        m_dropWindowController = HBDropOnlyWindowController::controller();
-    QWidget *window = m_dropWindowController->window();
-    if (!window)
-        return;
-    const QPoint mouse = HBInputMonitor::sharedMonitor()->mouseLocation();
-    const QScreen *screen = screenForCurrentMouseLocation();
-    const QRect screenFrame = screen ? screen->geometry() : QRect(QPoint(0, 0), window->size());
-    window->setGeometry(dropWindowFrame(mouse, screenFrame, window->size()));
-    m_dropWindowController->showWindow();
+    m_dropWindow->show();
 }
 
 void HBDockWindowController::hideDropOnlyWindow()
 {
-    if (!m_dropWindowController)
-        return;
-    m_dropWindowController->hideWindow();
-    if (m_dropWindowReleasePending)
-        return;
-    m_dropWindowReleasePending = true;
-    const QPointer<HBDropOnlyWindowController> controller = m_dropWindowController.get();
-    QTimer::singleShot(dropWindowReleaseDelay, this, [this, controller] { releaseDropWindow(controller); });
-}
-
-void HBDockWindowController::releaseDropWindow(HBDropOnlyWindowController *controller)
-{
-    if (!controller)
-        return;
-    if (controller->isHidePending()) {
-        // A drop is still arriving: the window stays until it is in and the window closed.
-        const QPointer<HBDropOnlyWindowController> pending = controller;
-        connect(
-            controller, &HBDropOnlyWindowController::windowDidClose, this,
-            [this, pending] { releaseDropWindow(pending); },
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-        return;
-    }
-    if (m_dropWindowController.get() == controller) {
-        m_dropWindowController.reset();
-        m_dropWindowReleasePending = false;
-        return;
-    }
-    std::erase_if(
-        m_retiredDropWindows, [controller](const auto &retired) { return retired.get() == controller; });
+    m_dropWindow->hide();
 }

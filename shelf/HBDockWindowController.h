@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "HBDropWindowHost.h"
 #include "HBInputMonitor.h"
+#include "HBShelfGeometry.h"
+#include "HBShelfVisibility.h"
 #include "NVWindowController.h"
 
 #include <QList>
@@ -16,12 +19,13 @@
 class HBArrowAnimator;
 class HBDraggingInfo;
 class HBDraggingTableView;
-class HBDropHideGate;
 class HBDropOnlyWindowController;
 class HBNoInteractionImageView;
 class HBPanel;
 class HBRoundedCornersScrollView;
+class HBShelfDragSource;
 class HBShelfItemModel;
+class HBShelfMenus;
 class HBWindowBackgroundView;
 class HBWorkspace;
 class JVMagicalButton;
@@ -45,15 +49,11 @@ class HBDockWindowController : public NVWindowController
     Q_OBJECT
 
 public:
-    /// Visibility modes (windowState()); never stored.
-    enum WindowState : qint64 {
-        /// Shown while it holds items (unless the frontmost application excludes it).
-        Automatic = 0,
-        /// Hidden by the hot key: every re-evaluation hides it.
-        HiddenByUser = 1,
-        /// Shown whatever it holds, while the appearance preferences are open.
-        ForcedVisible = 2,
-    };
+    /// Visibility modes (windowState()): HBShelfVisibility's.
+    using WindowState = HBShelfVisibility::WindowState;
+    static constexpr WindowState Automatic = HBShelfVisibility::Automatic;
+    static constexpr WindowState HiddenByUser = HBShelfVisibility::HiddenByUser;
+    static constexpr WindowState ForcedVisible = HBShelfVisibility::ForcedVisible;
 
     /// The shelf window's title, for window-manager rules.
     static QString windowTitleText();
@@ -61,7 +61,7 @@ public:
     static constexpr int animationDuration = 200;
     /// Space left above the shelf at the top of the screen, and above a shelf clamped to
     /// the screen's height.
-    static constexpr int topMargin = 22;
+    static constexpr int topMargin = HBShelfGeometry::topMargin;
     /// Distance of the buttons from the options bar's ends.
     static constexpr int buttonMargin = 5;
 
@@ -100,16 +100,16 @@ public:
     void forceShowWindow();
     void resetForceShowWindow();
 
-    qint64 windowState() const { return m_windowState; }
-    qint64 previousWindowState() const { return m_previousWindowState; }
+    qint64 windowState() const { return m_visibility->windowState(); }
+    qint64 previousWindowState() const { return m_visibility->previousWindowState(); }
     /// Whether the shelf window is shown.
     bool isWindowVisible() const;
 
     /// A droppable drag from another application is in progress: set by drag detection,
     /// cleared at its end. While set, no non-forced hide happens and showing a list with
     /// items keeps the overlay.
-    bool isDragging() const { return m_isDragging; }
-    void setDragging(bool dragging) { m_isDragging = dragging; }
+    bool isDragging() const { return m_visibility->isDragging(); }
+    void setDragging(bool dragging) { m_visibility->setDragging(dragging); }
 
     // ---- The list ----
 
@@ -142,7 +142,7 @@ public:
     /// after the drop. Ends the drag.
     void draggingSessionEnded(Qt::DropAction operation);
     /// The rows of the drag out in progress; empty when there is none.
-    QList<int> draggingIndexes() const { return m_draggingIndexes; }
+    QList<int> draggingIndexes() const;
 
     /// What a drop of `info` before row `row` would do: a drag from this program moves rows
     /// (and shows the insertion line) when it carries the private row type, else nothing; a
@@ -198,7 +198,7 @@ public:
     static constexpr double dragThreshold = 20;
     /// With draggingBehavior 2, how near (in points beyond its inner edge) the pointer must
     /// come to the shelf's screen edge for the shelf to show.
-    static constexpr int screenEdgeDistance = 150;
+    static constexpr int screenEdgeDistance = HBShelfGeometry::screenEdgeDistance;
     /// Delay of the re-evaluation after the mouse button is released, in milliseconds.
     static constexpr int dragEndDelay = 200;
 
@@ -227,8 +227,8 @@ public:
     // ---- Menus and buttons ----
 
     /// The settings menu (settings button; also the tray icon's menu).
-    QMenu *settingsMenu() const { return m_settingsMenu.get(); }
-    QMenu *windowPositionMenu() const { return m_windowPositionMenu; }
+    QMenu *settingsMenu() const;
+    QMenu *windowPositionMenu() const;
     /// Pops the settings menu up at the pointer.
     void openSettingsMenu();
     /// Posts "KR.openPreferences".
@@ -256,14 +256,14 @@ public:
     // ---- The drop-only window ----
 
     /// Delay between hiding the drop-only window and releasing its controller, in ms.
-    static constexpr int dropWindowReleaseDelay = 200;
+    static constexpr int dropWindowReleaseDelay = HBDropWindowHost::releaseDelay;
     /// The window's distance from the pointer, and from a screen edge it would cross.
-    static constexpr int dropWindowPointerDistance = 100;
-    static constexpr int dropWindowEdgeMargin = 10;
+    static constexpr int dropWindowPointerDistance = HBShelfGeometry::dropWindowPointerDistance;
+    static constexpr int dropWindowEdgeMargin = HBShelfGeometry::dropWindowEdgeMargin;
 
     /// The drop-only window's controller: from showDropWindowNearCursor() until
     /// dropWindowReleaseDelay after the next hideDropOnlyWindow(); null otherwise.
-    HBDropOnlyWindowController *dropWindowController() const { return m_dropWindowController.get(); }
+    HBDropOnlyWindowController *dropWindowController() const { return m_dropWindow->controller(); }
     /// Makes the drop-only window if there is none (or only one that is being hidden), places
     /// it below the pointer and shows it.
     void showDropWindowNearCursor();
@@ -273,15 +273,11 @@ public:
     void hideDropOnlyWindow();
     /// The first screen whose frame holds the pointer; else the shelf window's screen.
     QScreen *screenForCurrentMouseLocation() const;
-    /// The drop-only window's frame for the pointer at `mouse` on a screen whose frame is
-    /// `screenFrame` (screen coordinates: origin top left, y downwards): its top edge
-    /// dropWindowPointerDistance below the pointer, centred on it, or with its bottom edge
-    /// that far above the pointer when it would cross the screen's bottom edge; moved in to
-    /// dropWindowEdgeMargin from a left or right edge it would cross. The top is not clamped.
-    static QRect dropWindowFrame(QPoint mouse, QRect screenFrame, QSize size);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    /// The drop-only window's frame (HBShelfGeometry::dropWindowFrame).
+    static QRect dropWindowFrame(QPoint mouse, QRect screenFrame, QSize size)
+    {
+        return HBShelfGeometry::dropWindowFrame(mouse, screenFrame, size);
+    }
 
 private:
     void commonInit();
@@ -329,8 +325,8 @@ private:
     HBWindowBackgroundView *m_overlayView = nullptr;
     QGraphicsOpacityEffect *m_overlayOpacity = nullptr;
     HBNoInteractionImageView *m_arrowImageView = nullptr;
-    std::unique_ptr<QMenu> m_settingsMenu;
-    QMenu *m_windowPositionMenu = nullptr;
+    /// The settings menu; made with the window.
+    HBShelfMenus *m_menus = nullptr;
     HBShelfItemModel *m_model;
     QPointer<HBWorkspace> m_workspace;
     QMetaObject::Connection m_workspaceConnection;
@@ -340,14 +336,14 @@ private:
     QPointer<QVariantAnimation> m_overlayAnimation;
     HBArrowAnimator *m_arrow;
 
-    qint64 m_windowState = Automatic;
-    qint64 m_previousWindowState = Automatic;
+    /// The visibility mode and hide rules, with the gate that holds hides while a drop is
+    /// in flight.
+    HBShelfVisibility *m_visibility;
     /// The scroll view's frame when the overlay was shown; null once the list's layout is
     /// back to normal.
     QRect m_originalTableFrame;
     /// The frame the shelf was last given (where a running move ends).
     QRect m_placedFrame;
-    bool m_isDragging = false;
     QPoint m_dragStartPoint;
     /// The pointer at the last event of the global monitor (or the last new drag).
     QPoint m_mouseLocation;
@@ -362,21 +358,8 @@ private:
     bool m_listCoversOptions = false;
     bool m_hiding = false;
 
-    // The drop-only window.
-    void releaseDropWindow(HBDropOnlyWindowController *controller);
-    std::unique_ptr<HBDropOnlyWindowController> m_dropWindowController;
-    /// Controllers whose windows are being hidden while a newer one is shown; each is
-    /// released by its own pending release.
-    std::vector<std::unique_ptr<HBDropOnlyWindowController>> m_retiredDropWindows;
-    /// The current controller has a release pending.
-    bool m_dropWindowReleasePending = false;
-    /// The drag out in progress: its rows as the drag started, and their items, which
-    /// say where those rows are now if the list changed during the drag.
-    QList<int> m_draggingIndexes;
-    QList<QPointer<PasteboardItem>> m_draggingItems;
-    /// The shelf's own drop target took the drag out in progress (a reorder).
-    bool m_dragTakenByShelf = false;
-    /// Hides wait while a drag the shelf can take is over its window: a drop may still come
-    /// (even after the button release another program reports).
-    HBDropHideGate *m_hideGate;
+    /// The drop-only window.
+    HBDropWindowHost *m_dropWindow;
+    /// Drags out of the list.
+    HBShelfDragSource *m_dragSource;
 };

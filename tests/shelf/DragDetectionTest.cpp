@@ -5,9 +5,11 @@
 #include "ShelfTestSupport.h"
 
 #include "HBAppExceptionManager.h"
+#include "HBArrowAnimator.h"
 #include "HBBlacklistedApp.h"
 #include "HBFakeDragSelection.h"
 #include "HBFakeInputMonitor.h"
+#include "HBNoInteractionImageView.h"
 #include "HBPanel.h"
 #include "HBShelfItemModel.h"
 #include "HBUserDefaults.h"
@@ -15,7 +17,9 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QImage>
+#include <QSignalSpy>
 
 namespace {
 
@@ -263,6 +267,30 @@ TEST_F(DragDetectionTest, ADragOverTheShelfShowsTheOverlayAndLeavingRemovesIt)
     controller.mouseExited();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !controller.isOverlayShown(); }))
         << "leaving a shelf with items outside a detected drag removes the overlay";
+}
+
+TEST_F(DragDetectionTest, EachCrossingOfTheShelfReachesItOnce)
+{
+    addItems(2);
+    HBDockWindowController &controller = shelf();
+    ASSERT_TRUE(controller.isWindowVisible());
+    auto *arrow = controller.findChild<HBArrowAnimator *>();
+    ASSERT_NE(arrow, nullptr);
+    QSignalSpy restarts(arrow, &HBArrowAnimator::restarted);
+
+    // Sent as the window system's events are: through the application's filters, then the
+    // window's own.
+    m_monitor.setPressedMouseButtons(Qt::LeftButton);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), controller.panel()->mapToGlobal(QPointF(5, 5)));
+    QCoreApplication::sendEvent(controller.panel(), &enter);
+    EXPECT_TRUE(controller.isOverlayShown());
+    EXPECT_EQ(restarts.count(), 1) << "one Enter restarts the arrow once";
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(controller.panel(), &leave);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !controller.isOverlayShown(); }));
+    QCoreApplication::sendEvent(controller.panel(), &enter);
+    EXPECT_EQ(restarts.count(), 2);
 }
 
 } // namespace

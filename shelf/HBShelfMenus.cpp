@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "HBShelfMenus.h"
+
+#include "HBNotificationCenter.h"
+#include "HBNotifications.h"
+#include "HBSettingsModes.h"
+#include "HBUserDefaults.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMenu>
+
+#include <algorithm>
+
+namespace {
+
+struct PositionEntry
+{
+    HBWindowPosition position;
+    const char *title;
+};
+
+constexpr PositionEntry positionEntries[] = {
+    {HBWindowPosition::LeftTop, "Left Top"},
+    {HBWindowPosition::LeftMiddle, "Left Middle"},
+    {HBWindowPosition::LeftBottom, "Left Bottom"},
+    {HBWindowPosition::RightTop, "Right Top"},
+    {HBWindowPosition::RightMiddle, "Right Middle"},
+    {HBWindowPosition::RightBottom, "Right Bottom"},
+};
+
+} // namespace
+
+HBShelfMenus::HBShelfMenus(std::function<void(qint64)> changePosition, QObject *parent)
+    : QObject(parent)
+{
+    m_settingsMenu = std::make_unique<QMenu>();
+    m_windowPositionMenu = m_settingsMenu->addMenu(QStringLiteral("Window Position"));
+    auto *positions = new QActionGroup(m_windowPositionMenu);
+    positions->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (const PositionEntry &entry : positionEntries) {
+        QAction *action = m_windowPositionMenu->addAction(QString::fromLatin1(entry.title));
+        action->setCheckable(true);
+        const auto position = qint64(entry.position);
+        action->setData(position);
+        positions->addAction(action);
+        connect(action, &QAction::triggered, this, [changePosition, position] { changePosition(position); });
+    }
+    m_settingsMenu->addSeparator();
+    connect(m_settingsMenu->addAction(QStringLiteral("Preferences…")), &QAction::triggered, this,
+        &HBShelfMenus::openPreferences);
+    m_settingsMenu->addSeparator();
+    connect(
+        m_settingsMenu->addAction(QStringLiteral("Quit")), &QAction::triggered, this, &HBShelfMenus::quitApp);
+    updatePositionMenuUI();
+}
+
+HBShelfMenus::~HBShelfMenus() = default;
+
+void HBShelfMenus::updatePositionMenuUI()
+{
+    if (!m_windowPositionMenu)
+        return;
+    const QList<QAction *> actions = m_windowPositionMenu->actions();
+    for (QAction *action : actions)
+        action->setChecked(false);
+    const qint64 position = HBUserDefaults::standardUserDefaults().windowPosition();
+    const auto current = std::find_if(actions.cbegin(), actions.cend(),
+        [position](const QAction *action) { return action->data().toLongLong() == position; });
+    if (current != actions.cend())
+        (*current)->setChecked(true);
+    else if (!actions.isEmpty())
+        actions.first()->setChecked(true);
+}
+
+void HBShelfMenus::openSettingsMenu()
+{
+    if (m_settingsMenu)
+        m_settingsMenu->popup(QCursor::pos());
+}
+
+void HBShelfMenus::openPreferences()
+{
+    HBNotificationCenter::defaultCenter()->post(HBNotifications::OpenPreferences);
+}
+
+void HBShelfMenus::quitApp()
+{
+    QCoreApplication::quit();
+}

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+
+/// The shelf's settings menu (its settings button's, also the tray icon's): the window
+/// position submenu, which shows the stored position checked, the preferences and quit.
+/// Main thread only.
+class HBShelfMenus : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// `changePosition` runs with the stored number of a position chosen in the menu.
+    explicit HBShelfMenus(std::function<void(qint64)> changePosition, QObject *parent = nullptr);
+    ~HBShelfMenus() override;
+
+    QMenu *settingsMenu() const { return m_settingsMenu.get(); }
+    QMenu *windowPositionMenu() const { return m_windowPositionMenu; }
+
+    /// Checks the stored position (the first entry for a position outside the six).
+    void updatePositionMenuUI();
+    /// Pops the settings menu up at the pointer.
+    void openSettingsMenu();
+    /// Posts "KR.openPreferences".
+    static void openPreferences();
+    /// Ends the program.
+    static void quitApp();
+
+private:
+    std::unique_ptr<QMenu> m_settingsMenu;
+    QMenu *m_windowPositionMenu = nullptr;
+};

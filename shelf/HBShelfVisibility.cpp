@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "HBShelfVisibility.h"
+
+#include "HBDropHideGate.h"
+
+HBShelfVisibility::HBShelfVisibility(std::function<void()> reevaluate, QObject *parent)
+    : QObject(parent)
+    , m_hideGate(new HBDropHideGate(std::move(reevaluate), this))
+{ }
+
+HBShelfVisibility::Step HBShelfVisibility::reevaluation(
+    bool hasItems, bool frontmostExcluded, bool animated, bool forceAnimation) const
+{
+    if (m_windowState == HiddenByUser)
+        return {Step::Hide, true, animated};
+    if (m_windowState != Automatic)
+        return {Step::Show, false, false};
+    // Kelvora itself in front excludes nothing here (it only keeps a drag from showing the
+    // shelf): the exception list's verdict says so.
+    if (frontmostExcluded)
+        return {Step::Hide, true, animated};
+    if (hasItems)
+        return {Step::Show, false, forceAnimation};
+    return {Step::Hide, false, animated};
+}
+
+bool HBShelfVisibility::allowsHide(bool force, bool hasItems)
+{
+    if (!force && (hasItems || m_isDragging))
+        return false;
+    // A drop may still land (another program sends it after its button release): every
+    // hide, a forced one too, waits for the drag to leave or drop.
+    return !m_hideGate->holdHide();
+}
+
+bool HBShelfVisibility::hotKeyPressed(bool visible)
+{
+    m_windowState = visible ? HiddenByUser : Automatic;
+    return visible;
+}
+
+void HBShelfVisibility::forceShow()
+{
+    m_previousWindowState = m_windowState;
+    m_windowState = ForcedVisible;
+}
+
+void HBShelfVisibility::resetForceShow()
+{
+    m_windowState = m_previousWindowState;
+}
