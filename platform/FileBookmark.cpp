@@ -22,7 +22,7 @@ struct Identity
 
 bool identityOf(const QString &path, Identity &identity)
 {
-    struct stat info {};
+    struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return false;
     identity = {quint64(info.st_dev), quint64(info.st_ino)};
