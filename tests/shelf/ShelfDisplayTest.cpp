@@ -4,6 +4,7 @@
 // With KELVORA_SHOTS_DIR set, screenshots of the shelf are written there.
 #include "ShelfTestSupport.h"
 
+#include "HBAnimationRunner.h"
 #include "HBDraggingTableView.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
@@ -83,9 +84,12 @@ void saveShot(HBDockWindowController &controller, const QString &name)
     shot.save(dir + QStringLiteral("/shelf-") + name + QStringLiteral(".png"));
 }
 
+// Lets the shelf's queued reactions run and waits until none of its animations runs.
 void settle()
 {
-    QTest::qWait(HBDockWindowController::animationDuration + 50);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(TestSupport::waitUntil([] { return HBAnimationRunner::isIdle(); }))
+        << "the shelf came to rest";
 }
 
 } // namespace
