@@ -63,7 +63,8 @@ Resolution resolve(const QByteArray &bookmark)
         return {path, false, {}};
 
     const QDir folder = QFileInfo(path).absoluteDir();
-    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries
+        = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         const QString candidate = folder.absoluteFilePath(entry);
         if (identityOf(candidate, current) && current == recorded)

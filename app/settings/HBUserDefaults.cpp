@@ -205,10 +205,13 @@ void HBUserDefaults::setStartAtLogin(bool value)
     m_settings->setValue(K::startAtLogin, value);
     // The stored value keeps what the user chose even when the entry can't be written.
     if (XdgAutostart::setEnabled(kLoginHelperIdentifier, value, autostartCommand()))
-        qInfo().noquote() << QStringLiteral("DEBUG: %1 %2").arg(value ? QStringLiteral("Added") : QStringLiteral("Removed"), kLoginHelperIdentifier);
+        qInfo().noquote() << QStringLiteral("DEBUG: %1 %2")
+                                 .arg(value ? QStringLiteral("Added") : QStringLiteral("Removed"),
+                                     kLoginHelperIdentifier);
     else
         qWarning().noquote() << QStringLiteral("DEBUG: Could not %1 %2 to the login items")
-                                    .arg(value ? QStringLiteral("add") : QStringLiteral("remove"), kLoginHelperIdentifier);
+                                    .arg(value ? QStringLiteral("add") : QStringLiteral("remove"),
+                                        kLoginHelperIdentifier);
     Q_EMIT changed(K::startAtLogin, !value, value);
 }
 
@@ -245,7 +248,8 @@ QUrl HBUserDefaults::desktopURL()
         return {};
     const FileBookmark::Resolution resolved = FileBookmark::resolve(bookmark);
     if (!resolved.error.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("[DEBUG] Could not resolve bookmark data (Home) because of error: %1")
+        qWarning().noquote() << QStringLiteral(
+            "[DEBUG] Could not resolve bookmark data (Home) because of error: %1")
                                     .arg(resolved.error);
         return {};
     }

@@ -33,7 +33,8 @@ HBUserDefaults &defaults()
 
 bool xMapped(WId window)
 {
-    return TestSupport::runProgram(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)})
+    return TestSupport::runProgram(
+        QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)})
         .contains(QLatin1String("IsViewable"));
 }
 
@@ -51,7 +52,8 @@ public:
         if (!TestSupport::waitUntil([&] { return m_process.canReadLine(); }, std::chrono::seconds(10)))
             return false;
         m_window = m_process.readLine().trimmed().toULongLong();
-        TestSupport::runProgram(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(m_window)});
+        TestSupport::runProgram(
+            QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(m_window)});
         return TestSupport::waitUntil([&] { return TestSupport::activeWindow() == m_window; });
     }
     ~OtherApplication()
