@@ -189,8 +189,8 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Show) {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (representsApplication(widget) && widget->windowHandle())
-            HBWindowHints::sharedHints()->setSkipTaskbar(widget->windowHandle(),
-                                           !HBUserDefaults::standardUserDefaults().showIconInDock());
+            HBWindowHints::sharedHints()->setSkipTaskbar(
+                widget->windowHandle(), !HBUserDefaults::standardUserDefaults().showIconInDock());
     }
     return QObject::eventFilter(watched, event);
 }
@@ -206,12 +206,10 @@ void AppDelegate::addNVCNotificationObservers()
 void AppDelegate::addNotificationObservers()
 {
     HBUserDefaults &settings = HBUserDefaults::standardUserDefaults();
-    settings.observe(HBSettingsKeys::startAtLogin, this, [this](const QVariant &, const QVariant &) {
-        updateNVCRunAtLogin();
-    });
-    settings.observe(HBSettingsKeys::showIconInDock, this, [this](const QVariant &, const QVariant &) {
-        showHideDockIcon();
-    });
+    settings.observe(HBSettingsKeys::startAtLogin, this,
+        [this](const QVariant &, const QVariant &) { updateNVCRunAtLogin(); });
+    settings.observe(HBSettingsKeys::showIconInDock, this,
+        [this](const QVariant &, const QVariant &) { showHideDockIcon(); });
 }
 
 void AppDelegate::updateNVCRunAtLogin()

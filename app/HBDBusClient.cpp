@@ -13,8 +13,8 @@ namespace {
 HBDBusClient::Result call(const QString &method, const QVariantList &arguments = {})
 {
     QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(HBDBusService::ServiceName),
-                                                          QString::fromLatin1(HBDBusService::ObjectPath),
-                                                          QString::fromLatin1(HBDBusService::ServiceName), method);
+        QString::fromLatin1(HBDBusService::ObjectPath), QString::fromLatin1(HBDBusService::ServiceName),
+        method);
     message.setArguments(arguments);
     // Adding many files can take a while on a slow disk; a minute bounds a hung instance.
     const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 60000);
@@ -33,7 +33,8 @@ namespace HBDBusClient {
 bool instanceIsRunning()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface()->isServiceRegistered(QString::fromLatin1(HBDBusService::ServiceName));
+    return bus.isConnected()
+        && bus.interface()->isServiceRegistered(QString::fromLatin1(HBDBusService::ServiceName));
 }
 
 Result addFiles(const QStringList &absolutePaths)

@@ -13,8 +13,8 @@ bool instanceIsRunning();
 struct Result
 {
     bool delivered = false; ///< the running instance answered
-    bool added = false;     ///< and it took the content
-    QString message;        ///< the refusal or transport error
+    bool added = false; ///< and it took the content
+    QString message; ///< the refusal or transport error
 };
 
 Result addFiles(const QStringList &absolutePaths);

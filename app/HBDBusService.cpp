@@ -12,8 +12,7 @@
 HBDBusService::HBDBusService(Handlers handlers, QObject *parent)
     : QObject(parent)
     , m_handlers(std::move(handlers))
-{
-}
+{ }
 
 bool HBDBusService::registerOnSessionBus()
 {
@@ -22,8 +21,7 @@ bool HBDBusService::registerOnSessionBus()
         return false;
     // DoNotQueue: a second instance must learn at once that the name is taken.
     const auto reply = bus.interface()->registerService(QString::fromLatin1(ServiceName),
-                                                        QDBusConnectionInterface::DontQueueService,
-                                                        QDBusConnectionInterface::DontAllowReplacement);
+        QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered)
         return false;
     return bus.registerObject(QString::fromLatin1(ObjectPath), this, QDBusConnection::ExportScriptableSlots);

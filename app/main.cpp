@@ -53,7 +53,8 @@ int exitStatus(const HBDBusClient::Result &result)
 {
     if (result.added)
         return 0;
-    printError(result.message.isEmpty() ? QStringLiteral("the running Kelvora did not answer") : result.message);
+    printError(
+        result.message.isEmpty() ? QStringLiteral("the running Kelvora did not answer") : result.message);
     return 1;
 }
 
@@ -116,15 +117,15 @@ int main(int argc, char **argv)
         QStringLiteral("A shelf at the screen edge that keeps what you drag onto it."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption toggleOption(QStringLiteral("toggle"),
-                                          QStringLiteral("Show or hide the shelf, as the global hot key does."));
-    const QCommandLineOption clipboardOption(QStringLiteral("add-clipboard"),
-                                             QStringLiteral("Add what the clipboard holds to the shelf."));
-    const QCommandLineOption selectionOption(
-        QStringLiteral("add-selection"), QStringLiteral("Add the text or files just selected anywhere (the primary selection)."));
+    const QCommandLineOption toggleOption(
+        QStringLiteral("toggle"), QStringLiteral("Show or hide the shelf, as the global hot key does."));
+    const QCommandLineOption clipboardOption(
+        QStringLiteral("add-clipboard"), QStringLiteral("Add what the clipboard holds to the shelf."));
+    const QCommandLineOption selectionOption(QStringLiteral("add-selection"),
+        QStringLiteral("Add the text or files just selected anywhere (the primary selection)."));
     parser.addOptions({toggleOption, clipboardOption, selectionOption});
-    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Files to add to the shelf."),
-                                 QStringLiteral("[FILE…]"));
+    parser.addPositionalArgument(
+        QStringLiteral("files"), QStringLiteral("Files to add to the shelf."), QStringLiteral("[FILE…]"));
     parser.process(app);
 
     const QStringList arguments = parser.positionalArguments();

@@ -107,6 +107,6 @@ int main(int argc, char **argv)
     std::printf("bare window:  %.1f ms  %.1f MiB peak\n", bm, bk / 1024);
     std::printf("kelvora:      %.1f ms  %.1f MiB peak (1,000 stored items)\n", km, kk / 1024);
     std::printf("ratio:        time %.2f  memory %.2f (target: at most 1.5 each)\n", bm > 0 ? km / bm : 0,
-                bk > 0 ? kk / bk : 0);
+        bk > 0 ? kk / bk : 0);
     return failures ? 1 : 0;
 }

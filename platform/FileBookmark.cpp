@@ -22,7 +22,7 @@ struct Identity
 
 bool identityOf(const QString &path, Identity &identity)
 {
-    struct stat info {};
+    struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return false;
     identity = {quint64(info.st_dev), quint64(info.st_ino)};
@@ -63,7 +63,8 @@ Resolution resolve(const QByteArray &bookmark)
         return {path, false, {}};
 
     const QDir folder = QFileInfo(path).absoluteDir();
-    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries
+        = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         const QString candidate = folder.absoluteFilePath(entry);
         if (identityOf(candidate, current) && current == recorded)

@@ -13,9 +13,9 @@ QByteArray create(const QString &path);
 
 struct Resolution
 {
-    QString path;       ///< where the file is now; empty when it can't be found
+    QString path; ///< where the file is now; empty when it can't be found
     bool stale = false; ///< the file was found under another name: make a new bookmark
-    QString error;      ///< why it can't be found; empty on success
+    QString error; ///< why it can't be found; empty on success
 };
 
 /// Finds the bookmarked file: at its recorded path when that is still the same file,

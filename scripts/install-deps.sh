@@ -12,7 +12,7 @@ packages=(
   libxcb-ewmh-dev libxcb-icccm4-dev libx11-dev libx11-xcb-dev
   libpoppler-qt6-dev libglib2.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
   xvfb xauth openbox xdotool x11-utils imagemagick dbus dbus-x11
   libgtk-3-dev
   libxcb-xtest0-dev

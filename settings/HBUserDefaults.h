@@ -120,14 +120,14 @@ public:
     void setDesktopURL(const QUrl &url);
 
     /// Calls `slot(oldValue, newValue)` on `context` whenever `key` changes through this object.
-    template<typename Slot>
+    template <typename Slot>
     QMetaObject::Connection observe(const QString &key, const QObject *context, Slot slot)
     {
         return connect(this, &HBUserDefaults::changed, context,
-                       [key, slot](const QString &changedKey, const QVariant &oldValue, const QVariant &newValue) {
-                           if (changedKey == key)
-                               slot(oldValue, newValue);
-                       });
+            [key, slot](const QString &changedKey, const QVariant &oldValue, const QVariant &newValue) {
+                if (changedKey == key)
+                    slot(oldValue, newValue);
+            });
     }
 
 Q_SIGNALS:

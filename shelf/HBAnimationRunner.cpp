@@ -2,6 +2,24 @@
 #include "HBAnimationRunner.h"
 
 #include <QEasingCurve>
+#include <QSet>
+
+namespace {
+
+// The animations started and not yet finished, stopped or destroyed. Only compared, never
+// dereferenced, so an entry may outlive its object for the moment ~QObject takes.
+QSet<const QObject *> &running()
+{
+    static QSet<const QObject *> animations;
+    return animations;
+}
+
+} // namespace
+
+bool HBAnimationRunner::isIdle()
+{
+    return running().isEmpty();
+}
 
 void HBAnimationRunner::stop(QPointer<QVariantAnimation> &slot)
 {
@@ -9,6 +27,7 @@ void HBAnimationRunner::stop(QPointer<QVariantAnimation> &slot)
     slot = nullptr;
     if (!old)
         return;
+    running().remove(old);
     // Neither its steps nor its completion run any more.
     old->disconnect();
     old->stop();
@@ -31,6 +50,8 @@ void HBAnimationRunner::run(QObject *owner, QPointer<QVariantAnimation> &slot, c
     animation->setEndValue(to);
     animation->setDuration(duration);
     animation->setEasingCurve(QEasingCurve::InOutQuad);
+    running().insert(animation);
+    QObject::connect(animation, &QObject::destroyed, [animation] { running().remove(animation); });
     QObject::connect(animation, &QVariantAnimation::valueChanged, owner, std::move(apply));
     QPointer<QVariantAnimation> *slotAddress = &slot;
     QObject::connect(animation, &QAbstractAnimation::finished, owner,
@@ -40,6 +61,8 @@ void HBAnimationRunner::run(QObject *owner, QPointer<QVariantAnimation> &slot, c
             animation->deleteLater();
             if (completion)
                 completion();
+            // After the completion, so that one starting the next animation leaves no idle gap.
+            running().remove(animation);
         });
     slot = animation;
     animation->start();

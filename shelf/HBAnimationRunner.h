@@ -26,4 +26,9 @@ public:
 
     /// Stops the animation in `slot`, if any, without its completion.
     static void stop(QPointer<QVariantAnimation> &slot);
+
+    /// True when no animation started here is running: every one has finished (and run its
+    /// completion), been stopped or been destroyed with its owner. Lets a caller wait for
+    /// the shelf to come to rest instead of guessing how long that takes.
+    static bool isIdle();
 };

@@ -33,8 +33,7 @@ bool Pasteboard::setPropertyList(const QVariant &plist, const QString &type)
 MemoryPasteboard::MemoryPasteboard(QList<std::pair<QString, QByteArray>> content)
     : m_content(std::move(content))
     , m_changeCount(1)
-{
-}
+{ }
 
 QStringList MemoryPasteboard::types() const
 {

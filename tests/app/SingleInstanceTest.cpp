@@ -35,7 +35,8 @@ ProcessRun runKelvora(const QStringList &arguments)
     ProcessRun run;
     if (!process.waitForStarted(5000))
         return run;
-    if (!TestSupport::waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(30)))
+    if (!TestSupport::waitUntil(
+            [&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(30)))
         return run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.standardError = QString::fromLocal8Bit(process.readAllStandardError());
@@ -87,8 +88,9 @@ TEST_F(SingleInstance, SecondLaunchHandsAbsolutePathsToTheRunningOne)
     const ProcessRun run = runKelvora({QStringLiteral("a.txt"), QStringLiteral("b c.txt")});
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.standardError);
     ASSERT_EQ(received.size(), 1);
-    EXPECT_EQ(received.first(), (QStringList{TestSupport::home() + QStringLiteral("/a.txt"),
-                                             TestSupport::home() + QStringLiteral("/b c.txt")}));
+    EXPECT_EQ(received.first(),
+        (QStringList{TestSupport::home() + QStringLiteral("/a.txt"),
+            TestSupport::home() + QStringLiteral("/b c.txt")}));
 }
 
 TEST_F(SingleInstance, RefusalExitsWithStatusOneAndTheMessage)
@@ -96,7 +98,8 @@ TEST_F(SingleInstance, RefusalExitsWithStatusOneAndTheMessage)
     accept = false;
     const ProcessRun run = runKelvora({QStringLiteral("a.txt")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.standardError.contains(QLatin1String("Could not add file"))) << qPrintable(run.standardError);
+    EXPECT_TRUE(run.standardError.contains(QLatin1String("Could not add file")))
+        << qPrintable(run.standardError);
 }
 
 TEST_F(SingleInstance, MissingFilesAreReportedAndNeverSent)
@@ -173,7 +176,8 @@ TEST(SingleInstanceProcesses, FilesFromASecondLaunchBecomeOneStoredItem)
     QProcess first;
     first.start(TestSupport::builtProgram(QStringLiteral("kelvora")), {});
     ASSERT_TRUE(first.waitForStarted(5000));
-    ASSERT_TRUE(TestSupport::waitUntil([] { return HBDBusClient::instanceIsRunning(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([] { return HBDBusClient::instanceIsRunning(); }, std::chrono::seconds(20)));
 
     const ProcessRun second = runKelvora({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     EXPECT_EQ(second.exitCode, 0) << qPrintable(second.standardError);

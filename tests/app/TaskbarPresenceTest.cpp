@@ -20,7 +20,7 @@ bool skipsTaskbar(const QWidget &window)
 {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_NET_WM_STATE")});
+        {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_NET_WM_STATE")});
     xprop.waitForFinished(5000);
     return xprop.readAllStandardOutput().contains("_NET_WM_STATE_SKIP_TASKBAR");
 }

@@ -14,7 +14,8 @@ TEST(DisplaySession, RealWindowIsMappedAndManaged)
     ASSERT_TRUE(TestSupport::onDisplay());
 
     // An EWMH window manager announces itself on the root window.
-    EXPECT_FALSE(TestSupport::runProgram(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+    EXPECT_FALSE(TestSupport::runProgram(
+        QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                      .contains(QLatin1String("not found")));
 
     QWidget window;
@@ -24,7 +25,7 @@ TEST(DisplaySession, RealWindowIsMappedAndManaged)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     const QString found = TestSupport::runProgram(QStringLiteral("xdotool"),
-                              {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("Kelvora display check")});
+        {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("Kelvora display check")});
     ASSERT_FALSE(found.isEmpty());
     bool ok = false;
     const qulonglong id = found.split(u'\n').first().toULongLong(&ok);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Each test runs in a process of its own with an empty settings folder, so a test that
 // writes the file before the first use of the shared instance sees a "next start".
-#include "HBPaths.h"
 #include "HBUserDefaults.h"
+#include "HBPaths.h"
 #include "TestSupport.h"
 #include "XdgAutostart.h"
 
@@ -45,9 +45,10 @@ TEST(HBUserDefaults, RegistersTwelveDefaultsInOrderWithTheirTypes)
     QStringList keys;
     for (const auto &entry : defaults)
         keys.append(entry.first);
-    EXPECT_EQ(keys, (QStringList{"hideAtStartup", "showIconInDock", "isEnabled", "showMenuIcon", "windowPosition",
-                                 "draggingBehavior", "removeAfterDrag", "combineIntoStacks", "windowAlpha",
-                                 "hotKeyEnabled", "dragOperation", "automaticallyShowWindow"}));
+    EXPECT_EQ(keys,
+        (QStringList{"hideAtStartup", "showIconInDock", "isEnabled", "showMenuIcon", "windowPosition",
+            "draggingBehavior", "removeAfterDrag", "combineIntoStacks", "windowAlpha", "hotKeyEnabled",
+            "dragOperation", "automaticallyShowWindow"}));
 
     auto &settings = HBUserDefaults::standardUserDefaults();
     EXPECT_FALSE(settings.hideAtStartup());
@@ -75,8 +76,10 @@ TEST(HBUserDefaults, SettersStoreTypedValuesAndAnnounceOldAndNew)
 {
     auto &settings = HBUserDefaults::standardUserDefaults();
     QList<std::tuple<QString, QVariant, QVariant>> seen;
-    QObject::connect(&settings, &HBUserDefaults::changed,
-                     [&](const QString &key, const QVariant &o, const QVariant &n) { seen.append({key, o, n}); });
+    QObject::connect(
+        &settings, &HBUserDefaults::changed, [&](const QString &key, const QVariant &o, const QVariant &n) {
+            seen.append({key, o, n});
+        });
 
     settings.setWindowPosition(4);
     settings.setWindowAlpha(0.25);

@@ -2,6 +2,7 @@
 // The shelf's visibility modes, placement, overlay and arrow, on the offscreen platform.
 #include "ShelfTestSupport.h"
 
+#include "HBAnimationRunner.h"
 #include "HBAppExceptionManager.h"
 #include "HBDraggingTableView.h"
 #include "HBNoInteractionImageView.h"
@@ -392,7 +393,7 @@ TEST_F(ShelfTest, HidingRestoresTheWindowAlphaAfterTheFade)
     // A show during the fade-out keeps the shelf, at its opacity.
     controller.actuallyHideWindow(true, true);
     controller.actuallyShowWindowAnimated(true);
-    QTest::qWait(HBDockWindowController::animationDuration + 100);
+    ASSERT_TRUE(TestSupport::waitUntil([] { return HBAnimationRunner::isIdle(); }));
     EXPECT_TRUE(controller.isWindowVisible());
     EXPECT_NEAR(controller.panel()->windowOpacity(), 0.9, 0.01);
 }

@@ -4,6 +4,7 @@
 // With KELVORA_SHOTS_DIR set, screenshots of the shelf are written there.
 #include "ShelfTestSupport.h"
 
+#include "HBAnimationRunner.h"
 #include "HBDraggingTableView.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
@@ -32,7 +33,8 @@ HBUserDefaults &defaults()
 
 bool xMapped(WId window)
 {
-    return TestSupport::runProgram(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)})
+    return TestSupport::runProgram(
+        QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)})
         .contains(QLatin1String("IsViewable"));
 }
 
@@ -50,7 +52,8 @@ public:
         if (!TestSupport::waitUntil([&] { return m_process.canReadLine(); }, std::chrono::seconds(10)))
             return false;
         m_window = m_process.readLine().trimmed().toULongLong();
-        TestSupport::runProgram(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(m_window)});
+        TestSupport::runProgram(
+            QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(m_window)});
         return TestSupport::waitUntil([&] { return TestSupport::activeWindow() == m_window; });
     }
     ~OtherApplication()
@@ -83,9 +86,12 @@ void saveShot(HBDockWindowController &controller, const QString &name)
     shot.save(dir + QStringLiteral("/shelf-") + name + QStringLiteral(".png"));
 }
 
+// Lets the shelf's queued reactions run and waits until none of its animations runs.
 void settle()
 {
-    QTest::qWait(HBDockWindowController::animationDuration + 50);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(TestSupport::waitUntil([] { return HBAnimationRunner::isIdle(); }))
+        << "the shelf came to rest";
 }
 
 } // namespace

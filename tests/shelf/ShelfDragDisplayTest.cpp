@@ -20,6 +20,7 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -324,7 +325,12 @@ TEST_P(ShelfDragEnding, RemoveAfterDragRemovesOnlyItemsTakenElsewhere)
     if (c.ending == Ending::InAnotherProgram) {
         ASSERT_TRUE(TestSupport::waitUntil([&] { return !target.drops().isEmpty(); }));
     }
-    QTest::qWait(300); // the drag's end is handled when exec() returns, in this process
+    // The drag's end is handled when exec() returns, in this process; the pointer's last
+    // events may still be queued when xdotool is done.
+    QCoreApplication::processEvents();
+    TestSupport::waitUntil([&] {
+        return controller.draggingIndexes().isEmpty() && titles(controller.itemsArray()) == c.titles;
+    });
     ASSERT_TRUE(controller.draggingIndexes().isEmpty()) << "the drag has ended";
 
     EXPECT_EQ(titles(controller.itemsArray()), c.titles);

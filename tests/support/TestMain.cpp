@@ -28,7 +28,7 @@ void setHome(const QString &home)
     set("XDG_CACHE_HOME", QStringLiteral("/cache"));
     set("XDG_RUNTIME_DIR", QStringLiteral("/runtime"));
     QFile::setPermissions(home + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 
 #include <QTest>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -84,7 +85,9 @@ TEST(NSWindowHelpers, AnimatedChangeEndsAtTheTarget)
     nv_originalSetContentSize(&window, {500, 350}, true);
     const QRect target(50, 300, 500, 350);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return window.geometry() == target; }, std::chrono::seconds(2)));
-    QTest::qWait(nv_contentSizeAnimationDuration * 2);
+    // Once no animation of the frame is left, the frame is still the target.
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return !window.findChild<QVariantAnimation *>(QString(), Qt::FindDirectChildrenOnly); }));
     EXPECT_EQ(window.geometry(), target);
 }
 

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -82,7 +83,7 @@ TEST_F(SwitchTest, SetOnIsSilent)
     EXPECT_TRUE(atOffFrames());
     view.setPersistValue(true);
     view.setOn(true, true, false);
-    QTest::qWait(YKSwitchView::defaultAnimationDuration * 2);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return settled(); }));
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(triggered.count(), 0);
     EXPECT_FALSE(HBUserDefaults::standardUserDefaults().value(QStringLiteral("Switch_abc")).isValid());
@@ -189,7 +190,8 @@ TEST_F(SwitchTest, DisabledSwitchIsHalfOpaqueAndIgnoresClicks)
 
     QTest::mouseClick(&view, Qt::LeftButton);
     view.accessibilityPress();
-    QTest::qWait(YKSwitchView::defaultAnimationDuration * 2);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return settled(); }));
     EXPECT_TRUE(view.isOn());
     EXPECT_TRUE(calls.isEmpty());
 
