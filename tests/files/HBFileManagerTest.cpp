@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBFileManager.h"
+#include "../store/StoreTestSupport.h"
 #include "HBNotificationCenter.h"
 #include "HBNotifications.h"
 #include "HBObjectContext.h"
@@ -23,10 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 #include <sys/stat.h>
-
-#include <random>
 
 namespace T = PasteboardTypes;
 
@@ -430,41 +428,14 @@ void runRecovery()
 
 QVariant queryStore(const QString &sql)
 {
-    sqlite3 *db = nullptr;
-    QVariant result;
-    if (sqlite3_open(HBPaths::storeFile().toUtf8().constData(), &db) == SQLITE_OK) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK
-            && sqlite3_step(statement) == SQLITE_ROW)
-            result = sqlite3_column_type(statement, 0) == SQLITE_INTEGER
-                ? QVariant::fromValue<qint64>(sqlite3_column_int64(statement, 0))
-                : QVariant(
-                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return result;
+    return StoreTestSupport::queryFile(HBPaths::storeFile(), sql);
 }
 
 // Writes a page of random bytes (seeded: the same every run) over the root page of the
 // index on file paths, in the store file itself (its journal checkpointed first).
 void damagePathIndex()
 {
-    queryStore(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    const qint64 page
-        = queryStore(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'PasteboardFile_path'"))
-              .toLongLong();
-    const qint64 pageSize = queryStore(QStringLiteral("PRAGMA page_size")).toLongLong();
-    ASSERT_GT(page, 1);
-    QFile file(HBPaths::storeFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.seek((page - 1) * pageSize));
-    std::mt19937 random(14);
-    QByteArray junk(int(pageSize), '\0');
-    for (char &byte : junk)
-        byte = char(random() & 0xff);
-    ASSERT_EQ(file.write(junk), pageSize);
-    file.close();
+    StoreTestSupport::overwriteRootPage(HBPaths::storeFile(), QStringLiteral("PasteboardFile_path"));
     ASSERT_NE(queryStore(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
 }
 

@@ -17,7 +17,6 @@
 
 #include <atomic>
 #include <memory>
-#include <random>
 
 using StoreTestSupport::queryFile;
 
@@ -432,19 +431,7 @@ void makeStoreWithDamagedIndex(const QString &path)
         }
         ASSERT_TRUE(store.defaultContext()->saveAndWait());
     }
-    const qint64 page = queryFile(
-        path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'PasteboardFile_path'"))
-                            .toLongLong();
-    const qint64 pageSize = queryFile(path, QStringLiteral("PRAGMA page_size")).toLongLong();
-    ASSERT_GT(page, 1);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.seek((page - 1) * pageSize));
-    std::mt19937 random(14);
-    QByteArray junk(int(pageSize), '\0');
-    for (char &byte : junk)
-        byte = char(random() & 0xff);
-    ASSERT_EQ(file.write(junk), pageSize);
+    StoreTestSupport::overwriteRootPage(path, QStringLiteral("PasteboardFile_path"));
 }
 
 } // namespace

@@ -3,7 +3,11 @@
 
 #include "HBObjectStore.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
+
+#include <random>
 
 void StoreTest::SetUp()
 {
@@ -40,6 +44,28 @@ QVariant queryFile(const QString &path, const QString &sql)
     }
     sqlite3_close(db);
     return result;
+}
+
+void overwriteRootPage(const QString &path, const QString &name)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const int checkpoint = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(checkpoint, SQLITE_OK);
+    const qint64 page
+        = queryFile(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '%1'").arg(name))
+              .toLongLong();
+    const qint64 pageSize = queryFile(path, QStringLiteral("PRAGMA page_size")).toLongLong();
+    ASSERT_GT(page, 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((page - 1) * pageSize));
+    std::mt19937 random(14);
+    QByteArray junk(int(pageSize), '\0');
+    for (char &byte : junk)
+        byte = char(random() & 0xff);
+    ASSERT_EQ(file.write(junk), pageSize);
 }
 
 } // namespace StoreTestSupport

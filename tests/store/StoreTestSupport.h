@@ -19,4 +19,9 @@ namespace StoreTestSupport {
 /// One value read straight from the store file with SQLite, as the sqlite3 tool would.
 QVariant queryFile(const QString &path, const QString &sql);
 
+/// Damages the store file at `path` as a bad disk would: its journal is checkpointed into
+/// it, then the root page of the index or table `name` is overwritten with random bytes
+/// (seeded, so every run writes the same ones).
+void overwriteRootPage(const QString &path, const QString &name);
+
 } // namespace StoreTestSupport
