@@ -30,6 +30,7 @@
 #include "HBShelfMenus.h"
 #include "HBShelfPanelEventFilter.h"
 #include "HBShelfRows.h"
+#include "HBShelfWindowPresenter.h"
 #include "HBUserDefaults.h"
 #include "HBWindowBackgroundView.h"
 #include "HBWorkspace.h"
@@ -95,6 +96,7 @@ HBDockWindowController::HBDockWindowController(QObject *parent)
     , m_model(new HBShelfItemModel(this))
     , m_arrow(new HBArrowAnimator(defaults(), this))
     , m_visibility(new HBShelfVisibility([this] { hideWindowForActiveAppIfNeeded(true); }, this))
+    , m_presenter(new HBShelfWindowPresenter(defaults(), this))
     , m_dropWindow(new HBDropWindowHost(nullptr, this))
     , m_dragSource(new HBShelfDragSource(
           m_model, [this](const QList<int> &rows) { removeItemsAtIndexes(rows, false); }, this))
@@ -104,8 +106,9 @@ HBDockWindowController::HBDockWindowController(QObject *parent)
 
 HBDockWindowController::~HBDockWindowController()
 {
-    for (QPointer<QVariantAnimation> *slot : {&m_frameAnimation, &m_alphaAnimation, &m_overlayAnimation})
-        HBAnimationRunner::stop(*slot);
+    // Before the window goes: no fade or move may touch it afterwards.
+    m_presenter->stopAnimations();
+    HBAnimationRunner::stop(m_overlayAnimation);
 }
 
 std::unique_ptr<HBDockWindowController> HBDockWindowController::controller()
@@ -122,65 +125,68 @@ void HBDockWindowController::commonInit()
     updateDragOperation();
     registerDropTypes();
     updateContentView();
-    if (m_settingsButton)
-        m_settingsButton->setDarkImageName(QStringLiteral("icon-settings-dark"));
-    if (m_clearButton)
-        m_clearButton->setDarkImageName(QStringLiteral("icon-clear-dark"));
+    if (m_views.settingsButton)
+        m_views.settingsButton->setDarkImageName(QStringLiteral("icon-settings-dark"));
+    if (m_views.clearButton)
+        m_views.clearButton->setDarkImageName(QStringLiteral("icon-clear-dark"));
     makeTrackingArea();
     updateAlpha();
     cleanupStorageFolder();
-    if (m_arrowImageView)
-        m_arrow->setOriginalFrame(m_arrowImageView->geometry());
+    if (m_views.arrowImageView)
+        m_arrow->setOriginalFrame(m_views.arrowImageView->geometry());
 }
 
 void HBDockWindowController::nv_viewDidLoad()
 {
-    m_panel = qobject_cast<HBPanel *>(window());
-    m_contentView = outlet<HBWindowBackgroundView>(QStringLiteral("actualContentView"));
-    m_scrollView = outlet<HBRoundedCornersScrollView>(QStringLiteral("scrollView"));
-    m_tableView = outlet<HBDraggingTableView>(QStringLiteral("tableView"));
-    m_optionsView = outlet<QWidget>(QStringLiteral("optionsView"));
-    m_clearButton = outlet<JVMagicalButton>(QStringLiteral("clearButton"));
-    m_settingsButton = outlet<JVMagicalButton>(QStringLiteral("settingsButton"));
-    m_overlayView = outlet<HBWindowBackgroundView>(QStringLiteral("overlayView"));
-    m_arrowImageView = outlet<HBNoInteractionImageView>(QStringLiteral("arrowImageView"));
-    Q_ASSERT(m_panel && m_contentView && m_scrollView && m_tableView && m_optionsView && m_overlayView);
+    m_views.panel = qobject_cast<HBPanel *>(window());
+    m_views.contentView = outlet<HBWindowBackgroundView>(QStringLiteral("actualContentView"));
+    m_views.scrollView = outlet<HBRoundedCornersScrollView>(QStringLiteral("scrollView"));
+    m_views.tableView = outlet<HBDraggingTableView>(QStringLiteral("tableView"));
+    m_views.optionsView = outlet<QWidget>(QStringLiteral("optionsView"));
+    m_views.clearButton = outlet<JVMagicalButton>(QStringLiteral("clearButton"));
+    m_views.settingsButton = outlet<JVMagicalButton>(QStringLiteral("settingsButton"));
+    m_views.overlayView = outlet<HBWindowBackgroundView>(QStringLiteral("overlayView"));
+    m_views.arrowImageView = outlet<HBNoInteractionImageView>(QStringLiteral("arrowImageView"));
+    Q_ASSERT(m_views.panel && m_views.contentView && m_views.scrollView && m_views.tableView
+        && m_views.optionsView && m_views.overlayView);
 
-    m_panel->setTitle(windowTitleText());
-    m_dropWindow->setShelfWindow(m_panel);
-    m_arrow->setArrowView(m_arrowImageView);
+    m_views.panel->setTitle(windowTitleText());
+    m_presenter->setViews(m_views);
+    m_dropWindow->setShelfWindow(m_views.panel);
+    m_arrow->setArrowView(m_views.arrowImageView);
 
     // The list scrolls inside the scroll view, which is as wide as the shelf.
-    if (m_scrollView->widget() != m_tableView) {
-        m_scrollView->setWidget(m_tableView);
+    if (m_views.scrollView->widget() != m_views.tableView) {
+        m_views.scrollView->setWidget(m_views.tableView);
     }
-    m_scrollView->setWidgetResizable(true);
-    m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setModel(m_model);
+    m_views.scrollView->setWidgetResizable(true);
+    m_views.scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_views.tableView->setModel(m_model);
 
     // The overlay is absent until a drop may come; it lets clicks and drops through to the
     // list beneath it.
-    m_overlayView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_overlayOpacity = new QGraphicsOpacityEffect(m_overlayView);
+    m_views.overlayView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_overlayOpacity = new QGraphicsOpacityEffect(m_views.overlayView);
     m_overlayOpacity->setOpacity(0);
-    m_overlayView->setGraphicsEffect(m_overlayOpacity);
-    m_overlayView->hide();
+    m_views.overlayView->setGraphicsEffect(m_overlayOpacity);
+    m_views.overlayView->hide();
     // The content view takes the drops for the whole window and lays its parts out.
     auto *contentEvents = new HBShelfContentEventFilter(
-        m_contentView, [this](QEvent *event) { return handleDragEvent(event); }, this);
+        m_views.contentView, [this](QEvent *event) { return handleDragEvent(event); }, this);
     connect(
         contentEvents, &HBShelfContentEventFilter::resized, this, &HBDockWindowController::layoutContentView);
     updateOverlayArtwork();
 
     makeMenus();
-    connect(m_settingsButton, &QAbstractButton::clicked, this, &HBDockWindowController::openSettingsMenu);
+    connect(
+        m_views.settingsButton, &QAbstractButton::clicked, this, &HBDockWindowController::openSettingsMenu);
     // The clear button's command comes with the item commands; until then it does nothing.
 
     layoutContentView();
     reloadData();
     if (!m_model->isEmpty())
         actuallyShowWindow();
-    m_panel->setMouseTracking(true);
+    m_views.panel->setMouseTracking(true);
 }
 
 void HBDockWindowController::addEventListener()
@@ -228,8 +234,8 @@ void HBDockWindowController::addEventListener()
         [this](const QVariant &, const QVariant &) { updateDragOperation(); });
     settings.observe(HBSettingsKeys::windowColor, this, [this](const QVariant &, const QVariant &) {
         updateOverlayArtwork();
-        if (m_tableView)
-            m_tableView->viewport()->update();
+        if (m_views.tableView)
+            m_views.tableView->viewport()->update();
     });
 }
 
@@ -260,37 +266,38 @@ void HBDockWindowController::makeTrackingArea()
 {
     // Entering and leaving the shelf with the pointer (or with a drag, whose events reach
     // the drop targets) is followed from the window's events.
-    if (!m_panel)
+    if (!m_views.panel)
         return;
-    auto *panelEvents = new HBShelfPanelEventFilter(m_panel, this);
+    auto *panelEvents = new HBShelfPanelEventFilter(m_views.panel, this);
     connect(panelEvents, &HBShelfPanelEventFilter::entered, this, &HBDockWindowController::mouseEntered);
     connect(panelEvents, &HBShelfPanelEventFilter::exited, this, &HBDockWindowController::mouseExited);
 }
 
 void HBDockWindowController::updateDragOperation()
 {
-    if (!m_tableView)
+    if (!m_views.tableView)
         return;
     // Move only when the user allows it; Qt has no counterparts of the generic and private
     // operations the copy-only choice would add.
     const Qt::DropActions actions = HBDragOperation(defaults().dragOperation()) == HBDragOperation::CopyOrMove
         ? Qt::CopyAction | Qt::MoveAction
         : Qt::DropActions(Qt::CopyAction);
-    m_tableView->setDraggingSourceOperationMask(actions);
+    m_views.tableView->setDraggingSourceOperationMask(actions);
 }
 
 void HBDockWindowController::registerDropTypes()
 {
-    if (!m_contentView || !m_tableView)
+    if (!m_views.contentView || !m_views.tableView)
         return;
     // The content view takes the drops for the whole window: the list, the empty part below
     // its rows, the options bar and the overlay (which lets drops through) all forward to
     // it, since none of them accepts drops itself.
-    m_contentView->setAcceptDrops(true);
-    m_tableView->setRowWriter([this](const QList<int> &rows, Pasteboard *pasteboard) {
+    m_views.contentView->setAcceptDrops(true);
+    m_views.tableView->setRowWriter([this](const QList<int> &rows, Pasteboard *pasteboard) {
         return writeRowsWithIndexes(rows, pasteboard);
     });
-    m_tableView->setDragEndHandler([this](Qt::DropAction operation) { draggingSessionEnded(operation); });
+    m_views.tableView->setDragEndHandler(
+        [this](Qt::DropAction operation) { draggingSessionEnded(operation); });
 }
 
 void HBDockWindowController::cleanupStorageFolder()
@@ -342,105 +349,30 @@ void HBDockWindowController::run(QPointer<QVariantAnimation> &slot, const QVaria
 
 bool HBDockWindowController::isWindowVisible() const
 {
-    return m_panel && m_panel->isVisible();
+    return m_views.panel && m_views.panel->isVisible();
 }
 
 void HBDockWindowController::actuallyShowWindowAnimated(bool animated)
 {
-    if (!m_panel)
+    if (!m_views.panel)
         return;
-    if (animationsDisabled())
-        animated = false;
-
     const qint64 count = m_model->count();
-    const HBShelfGeometry::Content content{
-        m_tableView->rowHeight(), m_tableView->intercellSpacing(), m_optionsView->height(), count};
-    const QRect frame = m_panel->geometry();
-    const HBShelfGeometry::Placement placement = HBShelfGeometry::shelfPlacement(
-        currentPosition(), HBShelfGeometry::primaryArea(), frame.width(), frame.y(), content);
-    // Too tall for the screen, the list scrolls.
-    m_scrollView->setScrollingEnabled(placement.scrolls);
-    m_scrollView->setVerticalScrollBarPolicy(
-        placement.scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    const QRect target = placement.frame;
-
+    // An empty shelf shows where to drop; a shelf with items shows its list, unless a drop
+    // may be coming.
     if (count == 0)
         showOverlayAnimated(false);
     else if (!isDragging())
         removeOverlayAnimated(false);
-
-    if (m_panel->isVisible()) {
-        if (m_hiding) {
-            // A fade-out in progress gives way: the shelf stays, at its opacity.
-            m_hiding = false;
-            run(m_alphaAnimation, 0.0, 0.0, 0, [](const QVariant &) {});
-            m_panel->setWindowOpacity(defaults().windowAlpha());
-        }
-        // Only a shelf that stands where it was placed slides: one found elsewhere (the
-        // window manager placed the new window by its own rule, or an old frame was never
-        // applied) goes straight to its place rather than slide in from a stale position.
-        const bool displaced = m_frameAnimation.isNull() && m_panel->geometry() != m_placedFrame;
-        m_placedFrame = target;
-        run(m_frameAnimation, m_panel->geometry(), target, animated && !displaced ? animationDuration : 0,
-            [this](const QVariant &value) {
-                if (m_panel)
-                    m_panel->setGeometry(value.toRect());
-            });
-        m_panel->update();
-        return;
-    }
-
-    m_placedFrame = target;
-    run(m_frameAnimation, target, target, 0,
-        [this](const QVariant &value) { m_panel->setGeometry(value.toRect()); });
-    m_panel->setWindowOpacity(0);
-    m_panel->show();
-    m_panel->raise();
-    m_hiding = false;
-    run(
-        m_alphaAnimation, 0.0, defaults().windowAlpha(), animated ? animationDuration : 0,
-        [this](const QVariant &value) {
-            if (m_panel)
-                m_panel->setWindowOpacity(value.toDouble());
-        },
-        [this] {
-            if (!m_panel)
-                return;
-            m_panel->show();
-            m_panel->raise();
-        });
+    m_presenter->show(animated, count);
 }
 
 void HBDockWindowController::actuallyHideWindow(bool force, bool animated)
 {
-    if (!m_panel)
-        return;
-    if (!m_visibility->allowsHide(force, !m_model->isEmpty()))
+    if (!m_views.panel || !m_visibility->allowsHide(force, !m_model->isEmpty()))
         return;
     resetArrow();
     closePreviewPopover();
-
-    const auto hideStep = [this] {
-        m_hiding = false;
-        if (!m_panel)
-            return;
-        m_panel->hide();
-        m_panel->setWindowOpacity(defaults().windowAlpha());
-        m_tableView->clearSelection();
-    };
-    if (animated && !animationsDisabled() && m_panel->isVisible()) {
-        m_hiding = true;
-        run(
-            m_alphaAnimation, m_panel->windowOpacity(), 0.0, animationDuration,
-            [this](const QVariant &value) {
-                if (m_panel)
-                    m_panel->setWindowOpacity(value.toDouble());
-            },
-            hideStep);
-    } else {
-        run(m_alphaAnimation, 0.0, 0.0, 0, [](const QVariant &) {});
-        hideStep();
-    }
+    m_presenter->hide(animated);
 }
 
 void HBDockWindowController::hideWindowForActiveAppIfNeeded(bool animated, bool forceAnimation)
@@ -541,16 +473,16 @@ Qt::DropAction HBDockWindowController::validateDrop(const HBDraggingInfo *info, 
     if (info->draggingSource()) {
         const Pasteboard *pasteboard = info->draggingPasteboard();
         const bool rows = pasteboard && !pasteboard->dataForType(T::DragIdentifier).isNull();
-        m_tableView->setDropIndicatorRow(rows ? std::clamp(row, 0, m_model->count()) : -1);
+        m_views.tableView->setDropIndicatorRow(rows ? std::clamp(row, 0, m_model->count()) : -1);
         return rows ? Qt::MoveAction : Qt::IgnoreAction;
     }
-    m_tableView->setDropIndicatorRow(-1);
+    m_views.tableView->setDropIndicatorRow(-1);
     return Qt::CopyAction;
 }
 
 bool HBDockWindowController::acceptDrop(const HBDraggingInfo *info, int row)
 {
-    m_tableView->setDropIndicatorRow(-1);
+    m_views.tableView->setDropIndicatorRow(-1);
     if (!info)
         return false;
     if (info->draggingSource())
@@ -649,8 +581,8 @@ void HBDockWindowController::removeItemsAtIndexes(const QList<int> &rows, bool d
 
 int HBDockWindowController::dropRowForEvent(const QDropEvent &event) const
 {
-    const QPoint inList = m_tableView->mapFrom(m_contentView, event.position().toPoint());
-    return m_tableView->dropRowAt(inList);
+    const QPoint inList = m_views.tableView->mapFrom(m_views.contentView, event.position().toPoint());
+    return m_views.tableView->dropRowAt(inList);
 }
 
 bool HBDockWindowController::handleDragEvent(QEvent *event)
@@ -687,7 +619,7 @@ bool HBDockWindowController::handleDragEvent(QEvent *event)
         return true;
     }
     case QEvent::DragLeave:
-        m_tableView->setDropIndicatorRow(-1);
+        m_views.tableView->setDropIndicatorRow(-1);
         if (m_visibility->hideGate()->isDropInFlight()) {
             draggingExitedShelf();
             m_visibility->hideGate()->dropEnded();
@@ -728,42 +660,44 @@ void HBDockWindowController::draggingExitedShelf()
 
 void HBDockWindowController::layoutContentView()
 {
-    if (!m_contentView)
+    if (!m_views.contentView)
         return;
-    const QRect bounds = m_contentView->rect();
-    const int optionsHeight = m_optionsView->height();
-    m_optionsView->setGeometry(0, bounds.height() - optionsHeight, bounds.width(), optionsHeight);
+    const QRect bounds = m_views.contentView->rect();
+    const int optionsHeight = m_views.optionsView->height();
+    m_views.optionsView->setGeometry(0, bounds.height() - optionsHeight, bounds.width(), optionsHeight);
     if (m_listCoversOptions)
-        m_scrollView->setGeometry(bounds);
+        m_views.scrollView->setGeometry(bounds);
     else
-        m_scrollView->setGeometry(0, 0, bounds.width(), std::max(0, bounds.height() - optionsHeight));
-    m_overlayView->setGeometry(bounds);
+        m_views.scrollView->setGeometry(0, 0, bounds.width(), std::max(0, bounds.height() - optionsHeight));
+    m_views.overlayView->setGeometry(bounds);
     updateContentView();
 }
 
 void HBDockWindowController::updateContentView()
 {
-    if (!m_contentView)
+    if (!m_views.contentView)
         return;
     const bool left = HBShelfGeometry::isLeftPosition(currentPosition());
     const int shape
         = left ? HBWindowBackgroundView::CurveRightHandCorners : HBWindowBackgroundView::CurveLeftHandCorners;
-    m_contentView->setCurvedCorners(shape);
-    m_scrollView->setCurvedCorners(shape);
-    m_overlayView->setCurvedCorners(shape);
+    m_views.contentView->setCurvedCorners(shape);
+    m_views.scrollView->setCurvedCorners(shape);
+    m_views.overlayView->setCurvedCorners(shape);
 
     // The settings button faces the screen's interior, the clear button the screen edge.
     const int minX = 0;
-    const int maxX = m_optionsView->width();
-    if (m_settingsButton && m_clearButton) {
+    const int maxX = m_views.optionsView->width();
+    if (m_views.settingsButton && m_views.clearButton) {
         if (left) {
-            m_settingsButton->move(maxX - m_settingsButton->width() - buttonMargin, m_settingsButton->y());
-            m_clearButton->move(minX + buttonMargin, m_clearButton->y());
+            m_views.settingsButton->move(
+                maxX - m_views.settingsButton->width() - buttonMargin, m_views.settingsButton->y());
+            m_views.clearButton->move(minX + buttonMargin, m_views.clearButton->y());
         } else {
-            m_clearButton->move(maxX - m_clearButton->width() - buttonMargin, m_clearButton->y());
-            m_settingsButton->move(minX + buttonMargin, m_settingsButton->y());
+            m_views.clearButton->move(
+                maxX - m_views.clearButton->width() - buttonMargin, m_views.clearButton->y());
+            m_views.settingsButton->move(minX + buttonMargin, m_views.settingsButton->y());
         }
-        m_clearButton->setHidden(m_model->isEmpty());
+        m_views.clearButton->setHidden(m_model->isEmpty());
     }
     updatePositionMenuUI();
 }
@@ -797,29 +731,25 @@ void HBDockWindowController::windowPositionChangedFrom(qint64 oldPosition)
 
 void HBDockWindowController::updateAlpha()
 {
-    if (!m_panel || m_hiding)
-        return; // the hide step puts the setting back in place
-    if (m_alphaAnimation)
-        m_alphaAnimation->setEndValue(defaults().windowAlpha()); // a fade-in ends at the new value
-    else
-        m_panel->setWindowOpacity(defaults().windowAlpha());
+    m_presenter->updateAlpha();
 }
 
 void HBDockWindowController::updateOverlayArtwork()
 {
-    if (!m_arrowImageView)
+    if (!m_views.arrowImageView)
         return;
     const bool light = nv_isLightColor(defaults().windowColor());
-    m_arrowImageView->setImageName(light ? QStringLiteral("icon-arrow-dark") : QStringLiteral("icon-arrow"));
+    m_views.arrowImageView->setImageName(
+        light ? QStringLiteral("icon-arrow-dark") : QStringLiteral("icon-arrow"));
 }
 
 void HBDockWindowController::showOverlayAnimated(bool animated)
 {
     animateArrow();
-    if (!m_overlayView)
+    if (!m_views.overlayView)
         return;
     if (m_overlayShown) {
-        if (m_overlayAnimation && !m_overlayView->isHidden() && m_overlayOpacity->opacity() < 1) {
+        if (m_overlayAnimation && !m_views.overlayView->isHidden() && m_overlayOpacity->opacity() < 1) {
             // Shown again while fading out: fade back in.
             run(m_overlayAnimation, m_overlayOpacity->opacity(), 1.0, 0,
                 [this](const QVariant &value) { m_overlayOpacity->setOpacity(value.toDouble()); });
@@ -827,12 +757,12 @@ void HBDockWindowController::showOverlayAnimated(bool animated)
         return;
     }
     m_overlayShown = true;
-    m_tableView->clearSelection();
+    m_views.tableView->clearSelection();
     m_overlayOpacity->setOpacity(0);
-    m_overlayView->setGeometry(m_contentView->rect());
-    m_overlayView->show();
-    m_overlayView->raise();
-    m_originalTableFrame = m_scrollView->geometry();
+    m_views.overlayView->setGeometry(m_views.contentView->rect());
+    m_views.overlayView->show();
+    m_views.overlayView->raise();
+    m_originalTableFrame = m_views.scrollView->geometry();
     const int duration = animated && !animationsDisabled() ? animationDuration : 0;
     run(
         m_overlayAnimation, 0.0, 1.0, duration,
@@ -843,21 +773,21 @@ void HBDockWindowController::showOverlayAnimated(bool animated)
         [this] {
             // The list reaches over the options bar while content may be dropped.
             m_listCoversOptions = true;
-            m_scrollView->setGeometry(m_contentView->rect());
-            m_optionsView->hide();
+            m_views.scrollView->setGeometry(m_views.contentView->rect());
+            m_views.optionsView->hide();
         });
 }
 
 void HBDockWindowController::removeOverlayAnimated(bool animated)
 {
-    if (!m_overlayView || !m_overlayShown)
+    if (!m_views.overlayView || !m_overlayShown)
         return;
-    m_optionsView->show();
+    m_views.optionsView->show();
     m_listCoversOptions = false;
     if (!m_originalTableFrame.isNull()) {
-        const QRect bounds = m_contentView->rect();
-        const int optionsHeight = m_optionsView->height();
-        m_scrollView->setGeometry(0, 0, bounds.width(), bounds.height() - optionsHeight);
+        const QRect bounds = m_views.contentView->rect();
+        const int optionsHeight = m_views.optionsView->height();
+        m_views.scrollView->setGeometry(0, 0, bounds.width(), bounds.height() - optionsHeight);
         m_originalTableFrame = QRect();
     }
     resetArrow();
@@ -870,7 +800,7 @@ void HBDockWindowController::removeOverlayAnimated(bool animated)
         },
         [this] {
             m_overlayShown = false;
-            m_overlayView->hide();
+            m_views.overlayView->hide();
         });
 }
 
@@ -901,7 +831,7 @@ QRect HBDockWindowController::originalArrowFrame() const
 
 bool HBDockWindowController::pointIsInWindow(const QPoint &point) const
 {
-    return m_panel && m_panel->frameGeometry().contains(point);
+    return m_views.panel && m_views.panel->frameGeometry().contains(point);
 }
 
 // ---- Drag detection ----
@@ -1008,10 +938,10 @@ bool HBDockWindowController::shouldTriggerWindowShowForCurrentApp() const
 
 QRect HBDockWindowController::currentShelfFrame() const
 {
-    if (!m_panel)
+    if (!m_views.panel)
         return {};
-    QRect frame = m_panel->geometry();
-    if (m_panel->isVisible())
+    QRect frame = m_views.panel->geometry();
+    if (m_views.panel->isVisible())
         return frame;
     // A hidden shelf keeps its last frame; its side follows the current position.
     return HBShelfGeometry::hiddenShelfFrame(currentPosition(), HBShelfGeometry::primaryArea(), frame);

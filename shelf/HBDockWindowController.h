@@ -4,7 +4,9 @@
 #include "HBDropWindowHost.h"
 #include "HBInputMonitor.h"
 #include "HBShelfGeometry.h"
+#include "HBShelfViews.h"
 #include "HBShelfVisibility.h"
+#include "HBShelfWindowPresenter.h"
 #include "NVWindowController.h"
 
 #include <QList>
@@ -58,7 +60,7 @@ public:
     /// The shelf window's title, for window-manager rules.
     static QString windowTitleText();
     /// Duration of the shelf's fades and moves, in milliseconds.
-    static constexpr int animationDuration = 200;
+    static constexpr int animationDuration = HBShelfWindowPresenter::animationDuration;
     /// Space left above the shelf at the top of the screen, and above a shelf clamped to
     /// the screen's height.
     static constexpr int topMargin = HBShelfGeometry::topMargin;
@@ -238,15 +240,15 @@ public:
 
     // ---- Outlets ----
 
-    HBPanel *panel() const { return m_panel; }
-    HBWindowBackgroundView *contentView() const { return m_contentView; }
-    HBRoundedCornersScrollView *scrollView() const { return m_scrollView; }
-    HBDraggingTableView *tableView() const { return m_tableView; }
-    QWidget *optionsView() const { return m_optionsView; }
-    JVMagicalButton *clearButton() const { return m_clearButton; }
-    JVMagicalButton *settingsButton() const { return m_settingsButton; }
-    HBWindowBackgroundView *overlayView() const { return m_overlayView; }
-    HBNoInteractionImageView *arrowImageView() const { return m_arrowImageView; }
+    HBPanel *panel() const { return m_views.panel; }
+    HBWindowBackgroundView *contentView() const { return m_views.contentView; }
+    HBRoundedCornersScrollView *scrollView() const { return m_views.scrollView; }
+    HBDraggingTableView *tableView() const { return m_views.tableView; }
+    QWidget *optionsView() const { return m_views.optionsView; }
+    JVMagicalButton *clearButton() const { return m_views.clearButton; }
+    JVMagicalButton *settingsButton() const { return m_views.settingsButton; }
+    HBWindowBackgroundView *overlayView() const { return m_views.overlayView; }
+    HBNoInteractionImageView *arrowImageView() const { return m_views.arrowImageView; }
 
     /// Follows another workspace's frontmost application from now on.
     void setWorkspace(HBWorkspace *workspace);
@@ -314,25 +316,15 @@ private:
     void run(QPointer<QVariantAnimation> &slot, const QVariant &from, const QVariant &to, int duration,
         std::function<void(const QVariant &)> apply, std::function<void()> completion = {});
 
-    // Outlets: children of the window, which the controller owns, so they live as long as it.
-    HBPanel *m_panel = nullptr;
-    HBWindowBackgroundView *m_contentView = nullptr;
-    HBRoundedCornersScrollView *m_scrollView = nullptr;
-    HBDraggingTableView *m_tableView = nullptr;
-    QWidget *m_optionsView = nullptr;
-    JVMagicalButton *m_clearButton = nullptr;
-    JVMagicalButton *m_settingsButton = nullptr;
-    HBWindowBackgroundView *m_overlayView = nullptr;
+    /// Outlets: children of the window, which the controller owns, so they live as long as it.
+    HBShelfViews m_views;
     QGraphicsOpacityEffect *m_overlayOpacity = nullptr;
-    HBNoInteractionImageView *m_arrowImageView = nullptr;
     /// The settings menu; made with the window.
     HBShelfMenus *m_menus = nullptr;
     HBShelfItemModel *m_model;
     QPointer<HBWorkspace> m_workspace;
     QMetaObject::Connection m_workspaceConnection;
 
-    QPointer<QVariantAnimation> m_frameAnimation;
-    QPointer<QVariantAnimation> m_alphaAnimation;
     QPointer<QVariantAnimation> m_overlayAnimation;
     HBArrowAnimator *m_arrow;
 
@@ -342,8 +334,6 @@ private:
     /// The scroll view's frame when the overlay was shown; null once the list's layout is
     /// back to normal.
     QRect m_originalTableFrame;
-    /// The frame the shelf was last given (where a running move ends).
-    QRect m_placedFrame;
     QPoint m_dragStartPoint;
     /// The pointer at the last event of the global monitor (or the last new drag).
     QPoint m_mouseLocation;
@@ -356,7 +346,9 @@ private:
     bool m_overlayShown = false;
     /// The list covers the options bar (the overlay finished fading in).
     bool m_listCoversOptions = false;
-    bool m_hiding = false;
+
+    /// The window's show and hide steps.
+    HBShelfWindowPresenter *m_presenter;
 
     /// The drop-only window.
     HBDropWindowHost *m_dropWindow;
