@@ -4,7 +4,6 @@
 #include "HBFileManager.h"
 #include "HBInputMonitor.h"
 
-#include "HBAnimationRunner.h"
 #include "HBAppExceptionManager.h"
 #include "HBArrowAnimator.h"
 #include "HBDragPasteboard.h"
@@ -13,6 +12,7 @@
 #include "HBDraggingTableView.h"
 #include "HBDropHideGate.h"
 #include "HBDropOnlyWindowController.h"
+#include "HBDropOverlay.h"
 #include "HBLocalReleaseEventFilter.h"
 #include "HBMimeTypes.h"
 #include "HBNoInteractionImageView.h"
@@ -55,14 +55,12 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +92,7 @@ QString HBDockWindowController::windowTitleText()
 HBDockWindowController::HBDockWindowController(QObject *parent)
     : NVWindowController(parent)
     , m_model(new HBShelfItemModel(this))
-    , m_arrow(new HBArrowAnimator(defaults(), this))
+    , m_overlay(new HBDropOverlay(defaults(), this))
     , m_visibility(new HBShelfVisibility([this] { hideWindowForActiveAppIfNeeded(true); }, this))
     , m_presenter(new HBShelfWindowPresenter(defaults(), this))
     , m_dropWindow(new HBDropWindowHost(nullptr, this))
@@ -108,7 +106,7 @@ HBDockWindowController::~HBDockWindowController()
 {
     // Before the window goes: no fade or move may touch it afterwards.
     m_presenter->stopAnimations();
-    HBAnimationRunner::stop(m_overlayAnimation);
+    m_overlay->stopAnimations();
 }
 
 std::unique_ptr<HBDockWindowController> HBDockWindowController::controller()
@@ -133,7 +131,7 @@ void HBDockWindowController::commonInit()
     updateAlpha();
     cleanupStorageFolder();
     if (m_views.arrowImageView)
-        m_arrow->setOriginalFrame(m_views.arrowImageView->geometry());
+        m_overlay->arrow()->setOriginalFrame(m_views.arrowImageView->geometry());
 }
 
 void HBDockWindowController::nv_viewDidLoad()
@@ -152,8 +150,8 @@ void HBDockWindowController::nv_viewDidLoad()
 
     m_views.panel->setTitle(windowTitleText());
     m_presenter->setViews(m_views);
+    m_overlay->setViews(m_views);
     m_dropWindow->setShelfWindow(m_views.panel);
-    m_arrow->setArrowView(m_views.arrowImageView);
 
     // The list scrolls inside the scroll view, which is as wide as the shelf.
     if (m_views.scrollView->widget() != m_views.tableView) {
@@ -163,13 +161,6 @@ void HBDockWindowController::nv_viewDidLoad()
     m_views.scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_views.tableView->setModel(m_model);
 
-    // The overlay is absent until a drop may come; it lets clicks and drops through to the
-    // list beneath it.
-    m_views.overlayView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_overlayOpacity = new QGraphicsOpacityEffect(m_views.overlayView);
-    m_overlayOpacity->setOpacity(0);
-    m_views.overlayView->setGraphicsEffect(m_overlayOpacity);
-    m_views.overlayView->hide();
     // The content view takes the drops for the whole window and lays its parts out.
     auto *contentEvents = new HBShelfContentEventFilter(
         m_views.contentView, [this](QEvent *event) { return handleDragEvent(event); }, this);
@@ -332,17 +323,6 @@ void HBDockWindowController::setWorkspace(HBWorkspace *workspace)
             closePreviewPopover();
             hideWindowForActiveAppIfNeeded(false, false);
         });
-}
-
-bool HBDockWindowController::animationsDisabled() const
-{
-    return defaults().disableAnimations();
-}
-
-void HBDockWindowController::run(QPointer<QVariantAnimation> &slot, const QVariant &from, const QVariant &to,
-    int duration, std::function<void(const QVariant &)> apply, std::function<void()> completion)
-{
-    HBAnimationRunner::run(this, slot, from, to, duration, std::move(apply), std::move(completion));
 }
 
 // ---- Showing and hiding ----
@@ -665,7 +645,7 @@ void HBDockWindowController::layoutContentView()
     const QRect bounds = m_views.contentView->rect();
     const int optionsHeight = m_views.optionsView->height();
     m_views.optionsView->setGeometry(0, bounds.height() - optionsHeight, bounds.width(), optionsHeight);
-    if (m_listCoversOptions)
+    if (m_overlay->listCoversOptions())
         m_views.scrollView->setGeometry(bounds);
     else
         m_views.scrollView->setGeometry(0, 0, bounds.width(), std::max(0, bounds.height() - optionsHeight));
@@ -736,97 +716,47 @@ void HBDockWindowController::updateAlpha()
 
 void HBDockWindowController::updateOverlayArtwork()
 {
-    if (!m_views.arrowImageView)
-        return;
-    const bool light = nv_isLightColor(defaults().windowColor());
-    m_views.arrowImageView->setImageName(
-        light ? QStringLiteral("icon-arrow-dark") : QStringLiteral("icon-arrow"));
+    m_overlay->updateArtwork();
 }
 
 void HBDockWindowController::showOverlayAnimated(bool animated)
 {
-    animateArrow();
-    if (!m_views.overlayView)
-        return;
-    if (m_overlayShown) {
-        if (m_overlayAnimation && !m_views.overlayView->isHidden() && m_overlayOpacity->opacity() < 1) {
-            // Shown again while fading out: fade back in.
-            run(m_overlayAnimation, m_overlayOpacity->opacity(), 1.0, 0,
-                [this](const QVariant &value) { m_overlayOpacity->setOpacity(value.toDouble()); });
-        }
-        return;
-    }
-    m_overlayShown = true;
-    m_views.tableView->clearSelection();
-    m_overlayOpacity->setOpacity(0);
-    m_views.overlayView->setGeometry(m_views.contentView->rect());
-    m_views.overlayView->show();
-    m_views.overlayView->raise();
-    m_originalTableFrame = m_views.scrollView->geometry();
-    const int duration = animated && !animationsDisabled() ? animationDuration : 0;
-    run(
-        m_overlayAnimation, 0.0, 1.0, duration,
-        [this](const QVariant &value) {
-            if (m_overlayOpacity)
-                m_overlayOpacity->setOpacity(value.toDouble());
-        },
-        [this] {
-            // The list reaches over the options bar while content may be dropped.
-            m_listCoversOptions = true;
-            m_views.scrollView->setGeometry(m_views.contentView->rect());
-            m_views.optionsView->hide();
-        });
+    m_overlay->show(animated);
 }
 
 void HBDockWindowController::removeOverlayAnimated(bool animated)
 {
-    if (!m_views.overlayView || !m_overlayShown)
-        return;
-    m_views.optionsView->show();
-    m_listCoversOptions = false;
-    if (!m_originalTableFrame.isNull()) {
-        const QRect bounds = m_views.contentView->rect();
-        const int optionsHeight = m_views.optionsView->height();
-        m_views.scrollView->setGeometry(0, 0, bounds.width(), bounds.height() - optionsHeight);
-        m_originalTableFrame = QRect();
-    }
-    resetArrow();
-    const int duration = animated && !animationsDisabled() ? animationDuration : 0;
-    run(
-        m_overlayAnimation, m_overlayOpacity->opacity(), 0.0, duration,
-        [this](const QVariant &value) {
-            if (m_overlayOpacity)
-                m_overlayOpacity->setOpacity(value.toDouble());
-        },
-        [this] {
-            m_overlayShown = false;
-            m_views.overlayView->hide();
-        });
+    m_overlay->remove(animated);
+}
+
+bool HBDockWindowController::isOverlayShown() const
+{
+    return m_overlay->isShown();
 }
 
 void HBDockWindowController::resetArrow()
 {
-    m_arrow->resetArrow();
+    m_overlay->arrow()->resetArrow();
 }
 
 void HBDockWindowController::animateArrow()
 {
-    m_arrow->animateArrow();
+    m_overlay->arrow()->animateArrow();
 }
 
 void HBDockWindowController::actuallyAnimateArrow()
 {
-    m_arrow->actuallyAnimateArrow();
+    m_overlay->arrow()->actuallyAnimateArrow();
 }
 
 bool HBDockWindowController::isArrowTimerActive() const
 {
-    return m_arrow->isTimerActive();
+    return m_overlay->arrow()->isTimerActive();
 }
 
 QRect HBDockWindowController::originalArrowFrame() const
 {
-    return m_arrow->originalFrame();
+    return m_overlay->arrow()->originalFrame();
 }
 
 bool HBDockWindowController::pointIsInWindow(const QPoint &point) const

@@ -18,9 +18,9 @@
 #include <memory>
 #include <vector>
 
-class HBArrowAnimator;
 class HBDraggingInfo;
 class HBDraggingTableView;
+class HBDropOverlay;
 class HBDropOnlyWindowController;
 class HBNoInteractionImageView;
 class HBPanel;
@@ -36,10 +36,8 @@ class PasteboardItem;
 class QAbstractAnimation;
 class QDropEvent;
 class QAction;
-class QGraphicsOpacityEffect;
 class QMenu;
 class QScreen;
-class QVariantAnimation;
 
 /// The shelf: a narrow floating window at the left or right edge of the main screen that
 /// lists the stored items. The controller decides when the shelf shows and hides (its
@@ -182,7 +180,7 @@ public:
     void showOverlay() { showOverlayAnimated(true); }
     void removeOverlayAnimated(bool animated);
     /// Whether the overlay is in place (also while it fades in or out).
-    bool isOverlayShown() const { return m_overlayShown; }
+    bool isOverlayShown() const;
 
     /// The arrow animation (HBArrowAnimator).
     void resetArrow();
@@ -301,7 +299,6 @@ private:
     void makeMenus();
     void layoutContentView();
     void updateOverlayArtwork();
-    bool animationsDisabled() const;
     /// Drag events reaching the shelf window (its content view takes every drop).
     bool handleDragEvent(QEvent *event);
     /// The insertion row for a drag event's position.
@@ -309,31 +306,21 @@ private:
     /// A drag the shelf can take entered its window / left it without a drop.
     void draggingEnteredShelf();
     void draggingExitedShelf();
-    /// Runs an animation from `from` to `to` over `duration` ms that hands each value to
-    /// `apply`, then `completion`; for 0 ms, applies `to` and completes at once. The
-    /// animation is kept in `slot`; one running there is stopped first, without its
-    /// completion.
-    void run(QPointer<QVariantAnimation> &slot, const QVariant &from, const QVariant &to, int duration,
-        std::function<void(const QVariant &)> apply, std::function<void()> completion = {});
 
     /// Outlets: children of the window, which the controller owns, so they live as long as it.
     HBShelfViews m_views;
-    QGraphicsOpacityEffect *m_overlayOpacity = nullptr;
     /// The settings menu; made with the window.
     HBShelfMenus *m_menus = nullptr;
     HBShelfItemModel *m_model;
     QPointer<HBWorkspace> m_workspace;
     QMetaObject::Connection m_workspaceConnection;
 
-    QPointer<QVariantAnimation> m_overlayAnimation;
-    HBArrowAnimator *m_arrow;
+    /// The drop overlay with its arrow.
+    HBDropOverlay *m_overlay;
 
     /// The visibility mode and hide rules, with the gate that holds hides while a drop is
     /// in flight.
     HBShelfVisibility *m_visibility;
-    /// The scroll view's frame when the overlay was shown; null once the list's layout is
-    /// back to normal.
-    QRect m_originalTableFrame;
     QPoint m_dragStartPoint;
     /// The pointer at the last event of the global monitor (or the last new drag).
     QPoint m_mouseLocation;
@@ -343,10 +330,6 @@ private:
     /// The drag selection's change count at the last release: a drag with this count is
     /// the previous one, still owning the selection.
     qint64 m_lastDragChangeCount = 0;
-    bool m_overlayShown = false;
-    /// The list covers the options bar (the overlay finished fading in).
-    bool m_listCoversOptions = false;
-
     /// The window's show and hide steps.
     HBShelfWindowPresenter *m_presenter;
 
