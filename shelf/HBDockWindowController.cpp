@@ -26,6 +26,7 @@
 #include "HBSettingsModes.h"
 #include "HBShelfContentEventFilter.h"
 #include "HBShelfDragSource.h"
+#include "HBShelfDropTarget.h"
 #include "HBShelfItemModel.h"
 #include "HBShelfMenus.h"
 #include "HBShelfPanelEventFilter.h"
@@ -98,6 +99,8 @@ HBDockWindowController::HBDockWindowController(QObject *parent)
     , m_dropWindow(new HBDropWindowHost(nullptr, this))
     , m_dragSource(new HBShelfDragSource(
           m_model, [this](const QList<int> &rows) { removeItemsAtIndexes(rows, false); }, this))
+    , m_dropTarget(
+          new HBShelfDropTarget(m_model, m_dragSource, m_overlay, m_visibility->hideGate(), defaults(), this))
 {
     commonInit();
 }
@@ -151,6 +154,7 @@ void HBDockWindowController::nv_viewDidLoad()
     m_views.panel->setTitle(windowTitleText());
     m_presenter->setViews(m_views);
     m_overlay->setViews(m_views);
+    m_dropTarget->setViews(m_views);
     m_dropWindow->setShelfWindow(m_views.panel);
 
     // The list scrolls inside the scroll view, which is as wide as the shelf.
@@ -163,7 +167,7 @@ void HBDockWindowController::nv_viewDidLoad()
 
     // The content view takes the drops for the whole window and lays its parts out.
     auto *contentEvents = new HBShelfContentEventFilter(
-        m_views.contentView, [this](QEvent *event) { return handleDragEvent(event); }, this);
+        m_views.contentView, [this](QEvent *event) { return m_dropTarget->handleDragEvent(event); }, this);
     connect(
         contentEvents, &HBShelfContentEventFilter::resized, this, &HBDockWindowController::layoutContentView);
     updateOverlayArtwork();
@@ -212,6 +216,27 @@ void HBDockWindowController::addEventListener()
             else if (name == HBNotifications::ResetForceWindow)
                 resetForceShowWindow();
         });
+
+    connect(m_dropTarget, &HBShelfDropTarget::draggingEntered, this,
+        &HBDockWindowController::draggingEnteredShelf);
+    connect(
+        m_dropTarget, &HBShelfDropTarget::draggingExited, this, &HBDockWindowController::draggingExitedShelf);
+    connect(m_dropTarget, &HBShelfDropTarget::itemAdded, this, [this] {
+        actuallyShowWindowAnimated(true);
+        updateContentView();
+    });
+    connect(m_dropTarget, &HBShelfDropTarget::itemsRemoved, this, [this] {
+        if (!m_model->isEmpty())
+            actuallyShowWindowAnimated(true);
+        else
+            hideWindowForActiveAppIfNeeded(true);
+        updateContentView();
+    });
+    // A refused save: the list shows again what the store holds, and the user hears it.
+    connect(m_dropTarget, &HBShelfDropTarget::saveFailed, this, [this] {
+        fullReload();
+        QApplication::beep();
+    });
 
     HBUserDefaults &settings = defaults();
     settings.observe(
@@ -448,181 +473,27 @@ QList<int> HBDockWindowController::draggingIndexes() const
 
 Qt::DropAction HBDockWindowController::validateDrop(const HBDraggingInfo *info, int row)
 {
-    if (!info)
-        return Qt::IgnoreAction;
-    if (info->draggingSource()) {
-        const Pasteboard *pasteboard = info->draggingPasteboard();
-        const bool rows = pasteboard && !pasteboard->dataForType(T::DragIdentifier).isNull();
-        m_views.tableView->setDropIndicatorRow(rows ? std::clamp(row, 0, m_model->count()) : -1);
-        return rows ? Qt::MoveAction : Qt::IgnoreAction;
-    }
-    m_views.tableView->setDropIndicatorRow(-1);
-    return Qt::CopyAction;
+    return m_dropTarget->validateDrop(info, row);
 }
 
 bool HBDockWindowController::acceptDrop(const HBDraggingInfo *info, int row)
 {
-    m_views.tableView->setDropIndicatorRow(-1);
-    if (!info)
-        return false;
-    if (info->draggingSource())
-        return acceptLocalDrop(info, row);
-    if (isOverlayShown())
-        removeOverlayAnimated(false);
-    return addFromPasteboard(info->draggingPasteboard(), info);
+    return m_dropTarget->acceptDrop(info, row);
 }
 
 bool HBDockWindowController::acceptLocalDrop(const HBDraggingInfo *info, int row)
 {
-    const Pasteboard *pasteboard = info ? info->draggingPasteboard() : nullptr;
-    if (!pasteboard)
-        return false;
-    QList<PasteboardItem *> list = m_model->items();
-    if (list.size() != m_model->count())
-        return false; // rows whose items are gone: numbers would not match the list
-    const int count = int(list.size());
-    const std::optional<QList<int>> decoded
-        = HBShelfRows::decodeRows(pasteboard->dataForType(T::DragIdentifier), count);
-    if (!decoded)
-        return false;
-    QList<int> moved = *decoded;
-    if (m_dragSource->hasDraggedItems()) {
-        // Our own drag is still running: its items say where the rows are now.
-        moved = HBShelfRows::validRows(m_dragSource->currentRows(), count);
-    }
-    if (moved.isEmpty())
-        return false;
-    const int r = std::clamp(row, 0, count);
-    const int below = int(std::count_if(moved.cbegin(), moved.cend(), [r](int i) { return i < r; }));
-
-    QList<PasteboardItem *> block;
-    for (int i : std::as_const(moved))
-        block.append(list.at(i));
-    for (qsizetype i = moved.size() - 1; i >= 0; --i)
-        list.removeAt(moved.at(i));
-    const int destination = r - below;
-    for (qsizetype i = 0; i < block.size(); ++i)
-        list.insert(destination + i, block.at(i));
-
-    for (int i = 0; i < count; ++i)
-        list.at(i)->setOrder(i);
-    HBObjectStore::shared()->defaultContext()->save();
-
-    if (moved.size() == 1)
-        m_model->moveItem(moved.first(), destination);
-    else
-        m_model->resetItems(list);
-    // The drop itself says the drag ended here; the end of the drag must not take the rows
-    // for a drop elsewhere.
-    m_dragSource->takenByShelf();
-    return true;
+    return m_dropTarget->acceptLocalDrop(info, row);
 }
 
 bool HBDockWindowController::addFromPasteboard(Pasteboard *pasteboard, const HBDraggingInfo *info)
 {
-    // Rows appear at once; Qt's list has no row animations, so the fade is left out. A
-    // row stays while its save waits for a store another program holds locked.
-    const auto preSave = [this](PasteboardItem *item) { m_model->appendItem(item); };
-    const QPointer<HBDockWindowController> self(this);
-    const auto postSave = [self](PasteboardItem *) {
-        if (!self)
-            return;
-        self->actuallyShowWindowAnimated(true);
-        self->updateContentView();
-    };
-    const auto outcome = [self](bool added) {
-        if (added || !self)
-            return;
-        // A refused save took the row's item out again.
-        self->fullReload();
-        QApplication::beep();
-    };
-    return HBPasteboardHelper::sharedHelper().acceptDrop(pasteboard, info, preSave, postSave, outcome);
+    return m_dropTarget->addFromPasteboard(pasteboard, info);
 }
 
 void HBDockWindowController::removeItemsAtIndexes(const QList<int> &rows, bool deletesFile)
 {
-    const QList<int> valid = HBShelfRows::validRows(rows, m_model->count());
-    if (valid.isEmpty())
-        return;
-    const bool leaveFiles = deletesFile ? false : defaults().removeAfterDrag();
-    for (int row : valid) {
-        if (PasteboardItem *item = m_model->itemAt(row))
-            item->deleteEntityIgnoringFiles(leaveFiles);
-    }
-    HBObjectStore::shared()->defaultContext()->save();
-    m_model->removeRowsAt(valid);
-    if (!m_model->isEmpty())
-        actuallyShowWindowAnimated(true);
-    else
-        hideWindowForActiveAppIfNeeded(true);
-    updateContentView();
-}
-
-int HBDockWindowController::dropRowForEvent(const QDropEvent &event) const
-{
-    const QPoint inList = m_views.tableView->mapFrom(m_views.contentView, event.position().toPoint());
-    return m_views.tableView->dropRowAt(inList);
-}
-
-bool HBDockWindowController::handleDragEvent(QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto *enter = static_cast<QDragEnterEvent *>(event);
-        const QStringList formats = enter->mimeData() ? enter->mimeData()->formats() : QStringList();
-        // Judged from the offered names alone: asking another program for data here would
-        // run its data handlers (and start promised transfers) before any drop.
-        const bool takes = enter->source()
-            ? HBMimeTypes::formatsCanCarry(formats, {QString(T::DragIdentifier)})
-            : HBMimeTypes::formatsCanCarry(formats, supportedTypes());
-        if (!takes) {
-            enter->ignore();
-            return true;
-        }
-        m_visibility->hideGate()->dropStarted();
-        draggingEnteredShelf();
-        [[fallthrough]];
-    }
-    case QEvent::DragMove: {
-        auto *move = static_cast<QDragMoveEvent *>(event);
-        const HBDraggingInfo info(*move);
-        const Qt::DropAction action = validateDrop(&info, dropRowForEvent(*move));
-        if (action == Qt::IgnoreAction) {
-            move->ignore();
-        } else if (move->possibleActions() & action) {
-            move->setDropAction(action);
-            move->accept();
-        } else {
-            move->acceptProposedAction();
-        }
-        return true;
-    }
-    case QEvent::DragLeave:
-        m_views.tableView->setDropIndicatorRow(-1);
-        if (m_visibility->hideGate()->isDropInFlight()) {
-            draggingExitedShelf();
-            m_visibility->hideGate()->dropEnded();
-        }
-        return true;
-    case QEvent::Drop: {
-        auto *drop = static_cast<QDropEvent *>(event);
-        const HBDraggingInfo info(*drop);
-        const bool local = info.draggingSource() != nullptr;
-        const Qt::DropAction action = local ? Qt::MoveAction : Qt::CopyAction;
-        if (acceptDrop(&info, dropRowForEvent(*drop))) {
-            if (drop->possibleActions() & action)
-                drop->setDropAction(action);
-            drop->accept();
-        } else {
-            drop->ignore();
-        }
-        m_visibility->hideGate()->dropEnded();
-        return true;
-    }
-    default:
-        return false;
-    }
+    m_dropTarget->removeItemsAtIndexes(rows, deletesFile);
 }
 
 void HBDockWindowController::draggingEnteredShelf()

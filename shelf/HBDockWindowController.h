@@ -27,6 +27,7 @@ class HBPanel;
 class HBRoundedCornersScrollView;
 class HBShelfDragSource;
 class HBShelfItemModel;
+class HBShelfDropTarget;
 class HBShelfMenus;
 class HBWindowBackgroundView;
 class HBWorkspace;
@@ -34,7 +35,6 @@ class JVMagicalButton;
 class Pasteboard;
 class PasteboardItem;
 class QAbstractAnimation;
-class QDropEvent;
 class QAction;
 class QMenu;
 class QScreen;
@@ -299,10 +299,6 @@ private:
     void makeMenus();
     void layoutContentView();
     void updateOverlayArtwork();
-    /// Drag events reaching the shelf window (its content view takes every drop).
-    bool handleDragEvent(QEvent *event);
-    /// The insertion row for a drag event's position.
-    int dropRowForEvent(const QDropEvent &event) const;
     /// A drag the shelf can take entered its window / left it without a drop.
     void draggingEnteredShelf();
     void draggingExitedShelf();
@@ -337,4 +333,6 @@ private:
     HBDropWindowHost *m_dropWindow;
     /// Drags out of the list.
     HBShelfDragSource *m_dragSource;
+    /// Drops on the shelf, the reorder and the removal of items.
+    HBShelfDropTarget *m_dropTarget;
 };

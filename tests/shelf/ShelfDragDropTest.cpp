@@ -475,6 +475,40 @@ TEST_F(ShelfDragDrop, DeleteRemovesWrittenFilesButNeverTheUsersOwn)
     EXPECT_FALSE(controller.isWindowVisible()) << "removing the last item hides the shelf";
 }
 
+// A removal the store refuses (another program holds it locked) is said, not passed over
+// as saved; the list then shows what the store's context holds, each removed row once.
+QStringList g_shelfWarnings;
+void captureShelfWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && context.category && QByteArray(context.category) == "kelvora.shelf")
+        g_shelfWarnings.append(message);
+}
+
+TEST_F(ShelfDragDrop, RemovalTheStoreRefusesIsReportedAndTheListMatchesTheStore)
+{
+    addLetters();
+    HBDockWindowController &controller = shelf();
+    HBObjectContext *context = HBObjectStore::shared()->defaultContext();
+    TestSupport::ExclusiveStoreLock lock;
+    ASSERT_TRUE(lock.hold(HBObjectStore::shared()->path()));
+
+    g_shelfWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureShelfWarning);
+    controller.removeItemsAtIndexes({1}, true);
+    qInstallMessageHandler(previous);
+
+    ASSERT_EQ(g_shelfWarnings.size(), 1);
+    EXPECT_TRUE(g_shelfWarnings.first().contains(QLatin1String("could not save the removal")))
+        << qPrintable(g_shelfWarnings.first());
+    EXPECT_EQ(titles(controller.itemsArray()), (QStringList{"A", "C", "D", "E"}));
+    EXPECT_EQ(titles(controller.itemsArray()), titles(context->fetchItems()));
+    EXPECT_TRUE(context->hasChanges()) << "the removal waits for the next save";
+
+    lock.release();
+    ASSERT_TRUE(context->saveAndWait());
+    EXPECT_FALSE(context->hasChanges());
+}
+
 TEST_F(ShelfDragDrop, DragOperationFollowsTheSetting)
 {
     HBDockWindowController &controller = shelf();
