@@ -101,6 +101,7 @@ HBDockWindowController::HBDockWindowController(QObject *parent)
           m_model, [this](const QList<int> &rows) { removeItemsAtIndexes(rows, false); }, this))
     , m_dropTarget(
           new HBShelfDropTarget(m_model, m_dragSource, m_overlay, m_visibility->hideGate(), defaults(), this))
+    , m_detector(new HBDragDetector([this] { return isDragging(); }, this))
 {
     commonInit();
 }
@@ -258,24 +259,27 @@ void HBDockWindowController::addEventListener()
 void HBDockWindowController::installEventMonitors()
 {
     connect(inputMonitor(), &HBInputMonitor::globalEvent, this, &HBDockWindowController::handleEvent);
-    // The source of a drag takes the drag selection only once it has seen the motion that
-    // starts its drag, usually after that motion reached this monitor: a pointer that then
-    // rests would leave the drag unnoticed, so a new drag during a press is checked at once.
-    connect(HBDragSelection::sharedSelection(), &HBDragSelection::changed, this, [this] {
-        if (!m_leftButtonDown)
-            return;
-        // Learning the types can take a round trip to the source: done now, while the
-        // pointer is still on its way to the threshold, the shelf shows without waiting.
-        HBDragSelection::sharedSelection()->offeredTypes();
-        m_mouseLocation = inputMonitor()->mouseLocation();
-        detectDrag();
+    connect(HBDragSelection::sharedSelection(), &HBDragSelection::changed, m_detector,
+        &HBDragDetector::dragSelectionChanged);
+    connect(m_detector, &HBDragDetector::dragDetected, this, [this] {
+        m_visibility->setDragging(true);
+        // One turn later: the drag's own events come first.
+        QMetaObject::invokeMethod(
+            this, &HBDockWindowController::showWindowForDraggingBehavior, Qt::QueuedConnection);
+    });
+    connect(m_detector, &HBDragDetector::mousePositionUpdated, this,
+        &HBDockWindowController::mousePositionUpdated);
+    connect(m_detector, &HBDragDetector::gestureEnded, this, [this](const QPoint &location) {
+        if (isPreviewPopoverShown() && !pointIsInWindow(location))
+            closePreviewPopover();
+        m_visibility->setDragging(false);
+        hideDropOnlyWindow();
+        QTimer::singleShot(dragEndDelay, this, [this] { hideWindowForActiveAppIfNeeded(true); });
     });
     // The local monitor: releases over this program's own windows. It watches nothing else:
     // the window's and the content view's events reach their own filters, once.
     connect(new HBLocalReleaseEventFilter(this), &HBLocalReleaseEventFilter::released, this,
         &HBDockWindowController::handleLocalEvent);
-    // Whatever owns the drag selection now is an earlier drag, never a new one.
-    m_lastDragChangeCount = HBDragSelection::sharedSelection()->changeCount();
 }
 
 void HBDockWindowController::makeTrackingArea()
@@ -639,58 +643,12 @@ bool HBDockWindowController::pointIsInWindow(const QPoint &point) const
 
 void HBDockWindowController::handleEvent(const HBInputEvent &event)
 {
-    // The monitor read the pointer for the event; asking the server again would cost a
-    // round trip on every motion of a drag.
-    m_mouseLocation = event.location;
-    switch (event.type) {
-    case HBInputEvent::LeftMouseDown:
-        m_dragStartPoint = event.location;
-        m_leftButtonDown = true;
-        return;
-    case HBInputEvent::LeftMouseDragged:
-        if (m_needsMousePositionUpdates)
-            mousePositionUpdated();
-        detectDrag();
-        return;
-    case HBInputEvent::KeyUp:
-        if (event.keyCode != HBInputEvent::escapeKeyCode)
-            return;
-        [[fallthrough]];
-    case HBInputEvent::LeftMouseUp:
-        if (isPreviewPopoverShown() && !pointIsInWindow(event.location))
-            closePreviewPopover();
-        m_needsMousePositionUpdates = false;
-        m_visibility->setDragging(false);
-        m_leftButtonDown = false;
-        hideDropOnlyWindow();
-        QTimer::singleShot(dragEndDelay, this, [this] { hideWindowForActiveAppIfNeeded(true); });
-        m_lastDragChangeCount = HBDragSelection::sharedSelection()->changeCount();
-        return;
-    case HBInputEvent::FlagsChanged:
-        return;
-    }
+    m_detector->handleEvent(event);
 }
 
 void HBDockWindowController::detectDrag()
 {
-    if (!m_leftButtonDown || isDragging() || mouseDragDistance() < dragThreshold)
-        return;
-    // Drags out of the shelf are this program's own; they never show anything.
-    const HBDragSelection *selection = HBDragSelection::sharedSelection();
-    if (selection->isOwnDrag())
-        return;
-    // The selection still held by the previous drag: a window or a text selection is being
-    // dragged, not content.
-    const HBDragPasteboard pasteboard(selection);
-    if (pasteboard.changeCount() == m_lastDragChangeCount)
-        return;
-    // A source that does not tell its types may offer anything; the drop decides.
-    if (pasteboard.typesKnown()
-        && !HBPasteboardHelper::sharedHelper().pasteboardHasDroppableItems(&pasteboard))
-        return;
-    m_visibility->setDragging(true);
-    QMetaObject::invokeMethod(
-        this, &HBDockWindowController::showWindowForDraggingBehavior, Qt::QueuedConnection);
+    m_detector->detectDrag();
 }
 
 void HBDockWindowController::handleLocalEvent(const QPoint &screenLocation)
@@ -701,8 +659,7 @@ void HBDockWindowController::handleLocalEvent(const QPoint &screenLocation)
 
 double HBDockWindowController::mouseDragDistance() const
 {
-    const QPointF delta = QPointF(m_mouseLocation - m_dragStartPoint);
-    return std::hypot(delta.x(), delta.y());
+    return m_detector->mouseDragDistance();
 }
 
 void HBDockWindowController::mousePositionUpdated()
@@ -750,9 +707,10 @@ QRect HBDockWindowController::currentShelfFrame() const
 
 void HBDockWindowController::showWindowForScreenEdgePosition()
 {
-    m_needsMousePositionUpdates = true;
-    const bool near
-        = HBShelfGeometry::isNearScreenEdge(currentPosition(), currentShelfFrame(), m_mouseLocation.x());
+    // Followed from now until the gesture ends.
+    m_detector->setNeedsMousePositionUpdates(true);
+    const bool near = HBShelfGeometry::isNearScreenEdge(
+        currentPosition(), currentShelfFrame(), m_detector->mouseLocation().x());
     if (near)
         actuallyShowWindowAnimated(true);
     else

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "HBDragDetector.h"
 #include "HBDropWindowHost.h"
 #include "HBInputMonitor.h"
 #include "HBShelfGeometry.h"
@@ -195,7 +196,7 @@ public:
     // ---- Drag detection ----
 
     /// Pointer travel, in points, after which a press in another application counts as a drag.
-    static constexpr double dragThreshold = 20;
+    static constexpr double dragThreshold = HBDragDetector::dragThreshold;
     /// With draggingBehavior 2, how near (in points beyond its inner edge) the pointer must
     /// come to the shelf's screen edge for the shelf to show.
     static constexpr int screenEdgeDistance = HBShelfGeometry::screenEdgeDistance;
@@ -217,8 +218,8 @@ public:
     bool shouldTriggerWindowShowForCurrentApp() const;
     /// Shows the shelf while the pointer is near the shelf's screen edge.
     void showWindowForScreenEdgePosition();
-    bool needsMousePositionUpdates() const { return m_needsMousePositionUpdates; }
-    QPoint dragStartPoint() const { return m_dragStartPoint; }
+    bool needsMousePositionUpdates() const { return m_detector->needsMousePositionUpdates(); }
+    QPoint dragStartPoint() const { return m_detector->dragStartPoint(); }
     /// Pointer tracking over the shelf: with a button held (a drag coming in) the overlay
     /// shows; leaving a shelf with items outside a detected drag removes it.
     void mouseEntered();
@@ -317,15 +318,6 @@ private:
     /// The visibility mode and hide rules, with the gate that holds hides while a drop is
     /// in flight.
     HBShelfVisibility *m_visibility;
-    QPoint m_dragStartPoint;
-    /// The pointer at the last event of the global monitor (or the last new drag).
-    QPoint m_mouseLocation;
-    bool m_needsMousePositionUpdates = false;
-    /// The left button went down in another application and is not up yet.
-    bool m_leftButtonDown = false;
-    /// The drag selection's change count at the last release: a drag with this count is
-    /// the previous one, still owning the selection.
-    qint64 m_lastDragChangeCount = 0;
     /// The window's show and hide steps.
     HBShelfWindowPresenter *m_presenter;
 
@@ -335,4 +327,6 @@ private:
     HBShelfDragSource *m_dragSource;
     /// Drops on the shelf, the reorder and the removal of items.
     HBShelfDropTarget *m_dropTarget;
+    /// Drags in other applications.
+    HBDragDetector *m_detector;
 };
