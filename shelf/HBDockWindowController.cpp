@@ -1,20 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBDockWindowController.h"
 
-#include "HBFileManager.h"
-#include "HBInputMonitor.h"
-
 #include "HBAppExceptionManager.h"
 #include "HBArrowAnimator.h"
-#include "HBDragPasteboard.h"
 #include "HBDragSelection.h"
-#include "HBDraggingInfo.h"
 #include "HBDraggingTableView.h"
-#include "HBDropHideGate.h"
-#include "HBDropOnlyWindowController.h"
 #include "HBDropOverlay.h"
+#include "HBFileManager.h"
+#include "HBInputMonitor.h"
 #include "HBLocalReleaseEventFilter.h"
-#include "HBMimeTypes.h"
 #include "HBNoInteractionImageView.h"
 #include "HBNotificationCenter.h"
 #include "HBNotifications.h"
@@ -30,42 +24,20 @@
 #include "HBShelfItemModel.h"
 #include "HBShelfMenus.h"
 #include "HBShelfPanelEventFilter.h"
-#include "HBShelfRows.h"
 #include "HBShelfWindowPresenter.h"
 #include "HBUserDefaults.h"
 #include "HBWindowBackgroundView.h"
 #include "HBWorkspace.h"
 #include "JVMagicalButton.h"
-#include "KelvoraResources.h"
-#include "NSColorHelpers.h"
 #include "NVInterfaceFiles.h"
-#include "Pasteboard.h"
-#include "PasteboardItem.h"
-#include "PasteboardType.h"
-#include "PasteboardTypes.h"
 
 #include "ui_HBDockWindowController.h"
 
-#include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QCursor>
-#include <QDragEnterEvent>
-#include <QDragLeaveEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
-#include <QEvent>
 #include <QGuiApplication>
-#include <QMenu>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QScreen>
-#include <QScrollBar>
-
-#include <algorithm>
-#include <cmath>
-#include <optional>
+#include <QTimer>
 
 NV_INTERFACE_FILE(HBDockWindowController);
 
@@ -80,8 +52,6 @@ HBWindowPosition currentPosition()
 {
     return HBWindowPosition(defaults().windowPosition());
 }
-
-namespace T = PasteboardTypes;
 
 } // namespace
 
@@ -102,6 +72,7 @@ HBDockWindowController::HBDockWindowController(QObject *parent)
     , m_dropTarget(
           new HBShelfDropTarget(m_model, m_dragSource, m_overlay, m_visibility->hideGate(), defaults(), this))
     , m_detector(new HBDragDetector([this] { return isDragging(); }, this))
+    , m_layout(new HBShelfContentLayout(this))
 {
     commonInit();
 }
@@ -156,6 +127,7 @@ void HBDockWindowController::nv_viewDidLoad()
     m_presenter->setViews(m_views);
     m_overlay->setViews(m_views);
     m_dropTarget->setViews(m_views);
+    m_layout->setViews(m_views);
     m_dropWindow->setShelfWindow(m_views.panel);
 
     // The list scrolls inside the scroll view, which is as wide as the shelf.
@@ -515,45 +487,13 @@ void HBDockWindowController::draggingExitedShelf()
 
 void HBDockWindowController::layoutContentView()
 {
-    if (!m_views.contentView)
-        return;
-    const QRect bounds = m_views.contentView->rect();
-    const int optionsHeight = m_views.optionsView->height();
-    m_views.optionsView->setGeometry(0, bounds.height() - optionsHeight, bounds.width(), optionsHeight);
-    if (m_overlay->listCoversOptions())
-        m_views.scrollView->setGeometry(bounds);
-    else
-        m_views.scrollView->setGeometry(0, 0, bounds.width(), std::max(0, bounds.height() - optionsHeight));
-    m_views.overlayView->setGeometry(bounds);
+    m_layout->layout(m_overlay->listCoversOptions());
     updateContentView();
 }
 
 void HBDockWindowController::updateContentView()
 {
-    if (!m_views.contentView)
-        return;
-    const bool left = HBShelfGeometry::isLeftPosition(currentPosition());
-    const int shape
-        = left ? HBWindowBackgroundView::CurveRightHandCorners : HBWindowBackgroundView::CurveLeftHandCorners;
-    m_views.contentView->setCurvedCorners(shape);
-    m_views.scrollView->setCurvedCorners(shape);
-    m_views.overlayView->setCurvedCorners(shape);
-
-    // The settings button faces the screen's interior, the clear button the screen edge.
-    const int minX = 0;
-    const int maxX = m_views.optionsView->width();
-    if (m_views.settingsButton && m_views.clearButton) {
-        if (left) {
-            m_views.settingsButton->move(
-                maxX - m_views.settingsButton->width() - buttonMargin, m_views.settingsButton->y());
-            m_views.clearButton->move(minX + buttonMargin, m_views.clearButton->y());
-        } else {
-            m_views.clearButton->move(
-                maxX - m_views.clearButton->width() - buttonMargin, m_views.clearButton->y());
-            m_views.settingsButton->move(minX + buttonMargin, m_views.settingsButton->y());
-        }
-        m_views.clearButton->setHidden(m_model->isEmpty());
-    }
+    m_layout->update(currentPosition(), !m_model->isEmpty());
     updatePositionMenuUI();
 }
 

@@ -4,6 +4,7 @@
 #include "HBDragDetector.h"
 #include "HBDropWindowHost.h"
 #include "HBInputMonitor.h"
+#include "HBShelfContentLayout.h"
 #include "HBShelfGeometry.h"
 #include "HBShelfViews.h"
 #include "HBShelfVisibility.h"
@@ -15,9 +16,7 @@
 #include <QRect>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
-#include <vector>
 
 class HBDraggingInfo;
 class HBDraggingTableView;
@@ -35,16 +34,17 @@ class HBWorkspace;
 class JVMagicalButton;
 class Pasteboard;
 class PasteboardItem;
-class QAbstractAnimation;
-class QAction;
 class QMenu;
 class QScreen;
 
 /// The shelf: a narrow floating window at the left or right edge of the main screen that
-/// lists the stored items. The controller decides when the shelf shows and hides (its
-/// visibility modes and re-evaluation rule), where it sits and how tall it is, and runs
-/// the drop overlay with its animated arrow. One instance lives for the whole process;
-/// main thread only.
+/// lists the stored items. The controller sets the window up, wires its collaborators
+/// together and keeps the shelf's public methods, each forwarding to the one that does the
+/// job: HBShelfVisibility (when it shows and hides), HBShelfWindowPresenter (show and hide
+/// steps, fades and moves), HBShelfContentLayout, HBDropOverlay (overlay and arrow),
+/// HBShelfDropTarget (drops, reorder, removal), HBShelfDragSource (drags out),
+/// HBDragDetector (drags in other applications), HBDropWindowHost and HBShelfMenus. One
+/// instance lives for the whole process; main thread only.
 class HBDockWindowController : public NVWindowController
 {
     Q_OBJECT
@@ -64,7 +64,7 @@ public:
     /// the screen's height.
     static constexpr int topMargin = HBShelfGeometry::topMargin;
     /// Distance of the buttons from the options bar's ends.
-    static constexpr int buttonMargin = 5;
+    static constexpr int buttonMargin = HBShelfContentLayout::buttonMargin;
 
     /// Runs commonInit(): observers, the window with its list, and the shelf shown when
     /// it holds items. Install the program's workspace (HBWorkspace::setSharedWorkspace)
@@ -329,4 +329,6 @@ private:
     HBShelfDropTarget *m_dropTarget;
     /// Drags in other applications.
     HBDragDetector *m_detector;
+    /// The window's inside: list, options bar, overlay, corners and buttons.
+    HBShelfContentLayout *m_layout;
 };
