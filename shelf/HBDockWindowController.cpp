@@ -27,6 +27,7 @@
 #include "HBShelfWindowPresenter.h"
 #include "HBUserDefaults.h"
 #include "HBWindowBackgroundView.h"
+#include "HBWindowColorFollower.h"
 #include "HBWorkspace.h"
 #include "JVMagicalButton.h"
 #include "NVInterfaceFiles.h"
@@ -128,6 +129,8 @@ void HBDockWindowController::nv_viewDidLoad()
     m_overlay->setViews(m_views);
     m_dropTarget->setViews(m_views);
     m_layout->setViews(m_views);
+    // The views draw with the window colour they are handed, never reading the settings.
+    (new HBWindowColorFollower(defaults(), this))->follow(m_views.panel);
     m_dropWindow->setShelfWindow(m_views.panel);
 
     // The list scrolls inside the scroll view, which is as wide as the shelf.
@@ -221,11 +224,8 @@ void HBDockWindowController::addEventListener()
         });
     settings.observe(HBSettingsKeys::dragOperation, this,
         [this](const QVariant &, const QVariant &) { updateDragOperation(); });
-    settings.observe(HBSettingsKeys::windowColor, this, [this](const QVariant &, const QVariant &) {
-        updateOverlayArtwork();
-        if (m_views.tableView)
-            m_views.tableView->viewport()->update();
-    });
+    settings.observe(HBSettingsKeys::windowColor, this,
+        [this](const QVariant &, const QVariant &) { updateOverlayArtwork(); });
 }
 
 void HBDockWindowController::installEventMonitors()

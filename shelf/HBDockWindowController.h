@@ -43,7 +43,8 @@ class QScreen;
 /// job: HBShelfVisibility (when it shows and hides), HBShelfWindowPresenter (show and hide
 /// steps, fades and moves), HBShelfContentLayout, HBDropOverlay (overlay and arrow),
 /// HBShelfDropTarget (drops, reorder, removal), HBShelfDragSource (drags out),
-/// HBDragDetector (drags in other applications), HBDropWindowHost and HBShelfMenus. One
+/// HBDragDetector (drags in other applications), HBDropWindowHost and HBShelfMenus. Its
+/// views never read the settings: HBWindowColorFollower hands them the window colour. One
 /// instance lives for the whole process; main thread only.
 class HBDockWindowController : public NVWindowController
 {

@@ -179,7 +179,7 @@ void HBDraggingTableView::paintEvent(QPaintEvent *event)
         = std::clamp(m_dropIndicatorRow * pitch - intercellSpacing() / 2, 2, std::max(2, height() - 2));
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(HBTableRowView::titleColor(), 2);
+    QPen pen(m_rowView->titleColor(), 2);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(QPointF(6, y), 3, 3);

@@ -12,6 +12,7 @@
 #include "HBPasteboardHelper.h"
 #include "HBUserDefaults.h"
 #include "HBWindowBackgroundView.h"
+#include "HBWindowColorFollower.h"
 #include "NSColorHelpers.h"
 #include "NVInterfaceFiles.h"
 
@@ -69,6 +70,8 @@ void HBDropOnlyWindowController::nv_viewDidLoad()
     // Closing it at the end of a hide must never count as the program's last window closing.
     m_panel->setAttribute(Qt::WA_QuitOnClose, false);
     m_arrow->setArrowView(m_arrowImageView);
+    // The views draw with the window colour they are handed, never reading the settings.
+    (new HBWindowColorFollower(defaults(), this))->follow(m_panel);
 
     m_tableView->registerForDraggedTypes(supportedTypes());
     m_tableView->setValidator([this](const HBDraggingInfo &info) { return validateDrop(info); });

@@ -5,14 +5,19 @@
 
 HBDynamicColorView::HBDynamicColorView(QWidget *parent)
     : NVView(parent)
+    , m_windowColor(HBUserDefaults::defaultWindowColor())
 {
     updateBackgroundColor();
-    HBUserDefaults::standardUserDefaults().observe(HBSettingsKeys::windowColor, this,
-        [this](const QVariant &, const QVariant &) { updateBackgroundColor(); });
     m_didAdd = true;
+}
+
+void HBDynamicColorView::setWindowColor(const QColor &color)
+{
+    m_windowColor = color;
+    updateBackgroundColor();
 }
 
 void HBDynamicColorView::updateBackgroundColor()
 {
-    setBackgroundColor(HBUserDefaults::standardUserDefaults().windowColor());
+    setBackgroundColor(m_windowColor);
 }

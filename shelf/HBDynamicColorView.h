@@ -3,7 +3,10 @@
 
 #include "NVView.h"
 
-/// A plain view filled with the setting windowColor, followed live.
+#include <QColor>
+
+/// A plain view filled with the window colour (the setting windowColor, which its
+/// controller hands in and keeps up to date).
 class HBDynamicColorView : public NVView
 {
     Q_OBJECT
@@ -12,9 +15,14 @@ public:
     explicit HBDynamicColorView(QWidget *parent = nullptr);
 
     bool didAdd() const { return m_didAdd; }
-    /// Sets the background colour to the current windowColor.
+    QColor windowColor() const { return m_windowColor; }
+    /// Takes a new window colour and fills with it.
+    void setWindowColor(const QColor &color);
+    /// Sets the background colour to the window colour.
     void updateBackgroundColor();
 
 private:
+    /// Until the controller hands one in: the setting's default.
+    QColor m_windowColor;
     bool m_didAdd = false;
 };

@@ -20,13 +20,12 @@ constexpr int titleMargin = 4;
 
 HBTableRowView::HBTableRowView(QObject *parent)
     : QStyledItemDelegate(parent)
+    , m_windowColor(HBUserDefaults::defaultWindowColor())
 { }
 
-QColor HBTableRowView::titleColor()
+QColor HBTableRowView::titleColor() const
 {
-    return nv_isLightColor(HBUserDefaults::standardUserDefaults().windowColor())
-        ? QColor::fromRgbF(0, 0, 0, 0.9f)
-        : QColor(Qt::white);
+    return nv_isLightColor(m_windowColor) ? QColor::fromRgbF(0, 0, 0, 0.9f) : QColor(Qt::white);
 }
 
 QSize HBTableRowView::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

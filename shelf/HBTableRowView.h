@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QColor>
 #include <QStyledItemDelegate>
 
 /// Draws each row of the shelf list: the item's picture (faded to 0.8 while it is pending)
@@ -24,8 +25,12 @@ public:
     int intercellSpacing() const { return m_intercellSpacing; }
     void setIntercellSpacing(int spacing) { m_intercellSpacing = spacing; }
 
-    /// The title's colour on the current windowColor.
-    static QColor titleColor();
+    /// The colour of the shelf behind the rows (the setting windowColor, handed in by the
+    /// list's controller); the list repaints after a change.
+    QColor windowColor() const { return m_windowColor; }
+    void setWindowColor(const QColor &color) { m_windowColor = color; }
+    /// The title's colour on the window colour.
+    QColor titleColor() const;
 
     void paint(
         QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -34,4 +39,5 @@ public:
 private:
     int m_rowHeight = 64;
     int m_intercellSpacing = 2;
+    QColor m_windowColor;
 };

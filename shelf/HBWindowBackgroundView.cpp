@@ -7,13 +7,12 @@
 
 HBWindowBackgroundView::HBWindowBackgroundView(QWidget *parent)
     : NVView(parent)
+    , m_windowColor(HBUserDefaults::defaultWindowColor())
 {
     // Never opaque: the corners outside the outline show what lies behind the window.
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAttribute(Qt::WA_NoSystemBackground);
     updateBackgroundColor();
-    HBUserDefaults::standardUserDefaults().observe(HBSettingsKeys::windowColor, this,
-        [this](const QVariant &, const QVariant &) { updateBackgroundColor(); });
     m_didAdd = true;
 }
 
@@ -23,9 +22,15 @@ void HBWindowBackgroundView::setCurvedCorners(int curvedCorners)
     update();
 }
 
+void HBWindowBackgroundView::setWindowColor(const QColor &color)
+{
+    m_windowColor = color;
+    updateBackgroundColor();
+}
+
 void HBWindowBackgroundView::updateBackgroundColor()
 {
-    setBackgroundColor(HBUserDefaults::standardUserDefaults().windowColor());
+    setBackgroundColor(m_windowColor);
 }
 
 void HBWindowBackgroundView::curveLeftCorners(QPainterPath &path, const QRectF &b, double r)

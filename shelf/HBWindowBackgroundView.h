@@ -3,9 +3,11 @@
 
 #include "NVView.h"
 
+#include <QColor>
 #include <QPainterPath>
 
-/// The shelf's content view: filled with the setting windowColor (followed live) and
+/// The shelf's content view: filled with the window colour (the setting windowColor, which
+/// its controller hands in and keeps up to date) and
 /// shaped with curved corners on the side that faces the screen's interior.
 class HBWindowBackgroundView : public NVView
 {
@@ -22,10 +24,13 @@ public:
     int curvedCorners() const { return m_curvedCorners; }
     /// Sets the shape and redraws.
     void setCurvedCorners(int curvedCorners);
-    /// Whether the view follows windowColor (set once, when it starts observing).
+    /// Whether the view is set up to fill with the window colour.
     bool didAdd() const { return m_didAdd; }
 
-    /// Sets the background colour to the current windowColor.
+    QColor windowColor() const { return m_windowColor; }
+    /// Takes a new window colour and fills with it.
+    void setWindowColor(const QColor &color);
+    /// Sets the background colour to the window colour.
     void updateBackgroundColor();
 
     /// The outline of `bounds` with corners of radius `radius` curved by `curvedCorners`.
@@ -40,5 +45,7 @@ protected:
 
 private:
     int m_curvedCorners = CurveRightHandCorners;
+    /// Until the controller hands one in: the setting's default.
+    QColor m_windowColor;
     bool m_didAdd = false;
 };

@@ -9,13 +9,12 @@
 
 JVMagicalButton::JVMagicalButton(QWidget *parent)
     : NVButton(parent)
+    , m_windowColor(HBUserDefaults::defaultWindowColor())
 {
     setFlat(true);
     setFocusPolicy(Qt::NoFocus);
     setIconSize({18, 18});
     updateForWindowColor();
-    HBUserDefaults::standardUserDefaults().observe(HBSettingsKeys::windowColor, this,
-        [this](const QVariant &, const QVariant &) { updateForWindowColor(); });
     m_didAdd = true;
 }
 
@@ -42,9 +41,15 @@ void JVMagicalButton::setDarkImageName(const QString &name)
     setDarkImage(QIcon(KelvoraResources::imagePath(name)));
 }
 
+void JVMagicalButton::setWindowColor(const QColor &color)
+{
+    m_windowColor = color;
+    updateForWindowColor();
+}
+
 void JVMagicalButton::updateForWindowColor()
 {
-    updateImageForColor(HBUserDefaults::standardUserDefaults().windowColor());
+    updateImageForColor(m_windowColor);
 }
 
 void JVMagicalButton::updateImageForColor(const QColor &color)

@@ -3,11 +3,13 @@
 
 #include "NVButton.h"
 
+#include <QColor>
 #include <QIcon>
 
 /// A borderless image button on the shelf that stays readable on any shelf colour: it
 /// shows its own image on dark colours and its dark image on light ones (luminosity of
-/// windowColor 0.5 or more), switching live when the colour changes.
+/// the window colour 0.5 or more). Its controller hands the colour (the setting
+/// windowColor) in and keeps it up to date.
 class JVMagicalButton : public NVButton
 {
     Q_OBJECT
@@ -34,7 +36,10 @@ public:
     /// Whether the dark image is the one shown.
     bool showsDarkImage() const { return m_showsDark; }
 
-    /// Evaluates windowColor and shows the matching image.
+    QColor windowColor() const { return m_windowColor; }
+    /// Takes a new window colour and shows the matching image.
+    void setWindowColor(const QColor &color);
+    /// Evaluates the window colour and shows the matching image.
     void updateForWindowColor();
     /// Shows the image matching a background of `color`.
     void updateImageForColor(const QColor &color);
@@ -46,6 +51,8 @@ private:
     QString m_imageName;
     QIcon m_originalImage;
     QIcon m_darkImage;
+    /// Until the controller hands one in: the setting's default.
+    QColor m_windowColor;
     double m_lastCheck = 0;
     bool m_didAdd = false;
     bool m_showsDark = false;

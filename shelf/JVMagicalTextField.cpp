@@ -6,13 +6,12 @@
 
 JVMagicalTextField::JVMagicalTextField(QWidget *parent)
     : QLabel(parent)
+    , m_windowColor(HBUserDefaults::defaultWindowColor())
 {
     setAttribute(Qt::WA_TranslucentBackground);
     updateForWindowColor();
     m_originalColor = textColor();
     setTextColor(m_originalColor);
-    HBUserDefaults::standardUserDefaults().observe(HBSettingsKeys::windowColor, this,
-        [this](const QVariant &, const QVariant &) { updateForWindowColor(); });
     m_didAdd = true;
 }
 
@@ -29,9 +28,15 @@ void JVMagicalTextField::setTextColor(const QColor &color)
     setPalette(p);
 }
 
+void JVMagicalTextField::setWindowColor(const QColor &color)
+{
+    m_windowColor = color;
+    updateForWindowColor();
+}
+
 void JVMagicalTextField::updateForWindowColor()
 {
-    updateTextColorForBackgroundColor(HBUserDefaults::standardUserDefaults().windowColor());
+    updateTextColorForBackgroundColor(m_windowColor);
 }
 
 void JVMagicalTextField::updateTextColor()

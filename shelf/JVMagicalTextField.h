@@ -6,7 +6,8 @@
 
 /// A label on the shelf that stays readable on any shelf colour: white text on dark
 /// colours, black at 0.9 opacity on light ones (luminosity 0.5 or more), following
-/// windowColor live, or the colour set with setBackgroundColor().
+/// the window colour its controller hands in (the setting windowColor), or the colour set
+/// with setBackgroundColor().
 class JVMagicalTextField : public QLabel
 {
     Q_OBJECT
@@ -27,7 +28,10 @@ public:
     /// reason below: an unchanged luminosity must not repaint).
     int textColorChanges() const { return m_textColorChanges; }
 
-    /// Evaluates windowColor.
+    QColor windowColor() const { return m_windowColor; }
+    /// Takes a new window colour and evaluates it.
+    void setWindowColor(const QColor &color);
+    /// Evaluates the window colour.
     void updateForWindowColor();
     /// Sets the text colour back to originalColor().
     void updateTextColor();
@@ -47,6 +51,8 @@ private:
 
     QColor m_originalColor;
     QColor m_backgroundColor;
+    /// Until the controller hands one in: the setting's default.
+    QColor m_windowColor;
     double m_lastLuminosity = 0;
     int m_backgroundStyle = NormalBackgroundStyle;
     int m_textColorChanges = 0;

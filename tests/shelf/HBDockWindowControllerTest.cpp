@@ -13,9 +13,11 @@
 #include "HBPanel.h"
 #include "HBRoundedCornersScrollView.h"
 #include "HBShelfItemModel.h"
+#include "HBTableRowView.h"
 #include "HBUserDefaults.h"
 #include "HBWindowBackgroundView.h"
 #include "JVMagicalButton.h"
+#include "JVMagicalTextField.h"
 #include "PasteboardItem.h"
 
 #include "TestSupport.h"
@@ -231,6 +233,38 @@ TEST_F(ShelfTest, ButtonsAndCornersFollowTheSide)
     HBObjectStore::shared()->defaultContext()->saveAndWait();
     controller.reloadData();
     EXPECT_TRUE(clear->isHidden());
+}
+
+// The views never read the settings: the shelf hands them the window colour as its window
+// is made and again whenever the setting changes.
+TEST_F(ShelfTest, ViewsDrawWithTheWindowColourTheSettingHolds)
+{
+    defaults().setWindowColor(Qt::white);
+    addItems(1);
+    HBDockWindowController &controller = shelf();
+    auto *label = controller.panel()->findChild<JVMagicalTextField *>();
+    ASSERT_NE(label, nullptr);
+    struct Row
+    {
+        QColor colour;
+        QColor text;
+        bool darkImages;
+    };
+    const Row rows[] = {
+        {Qt::white, QColor::fromRgbF(0, 0, 0, 0.9f), true}, // as the window was made
+        {QColor(20, 30, 40), Qt::white, false},
+        {QColor(0xf2, 0xf0, 0xe8), QColor::fromRgbF(0, 0, 0, 0.9f), true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.colour.name().toStdString());
+        defaults().setWindowColor(row.colour);
+        EXPECT_EQ(controller.contentView()->backgroundColor(), row.colour);
+        EXPECT_EQ(controller.overlayView()->backgroundColor(), row.colour);
+        EXPECT_EQ(controller.settingsButton()->showsDarkImage(), row.darkImages);
+        EXPECT_EQ(controller.clearButton()->showsDarkImage(), row.darkImages);
+        EXPECT_EQ(label->textColor(), row.text);
+        EXPECT_EQ(controller.tableView()->rowView()->titleColor(), row.text);
+    }
 }
 
 TEST_F(ShelfTest, HotKeyHidingSurvivesReevaluationsUntilPressedAgain)

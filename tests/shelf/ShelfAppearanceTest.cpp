@@ -19,11 +19,6 @@
 
 namespace {
 
-HBUserDefaults &defaults()
-{
-    return HBUserDefaults::standardUserDefaults();
-}
-
 QImage rendered(QWidget &widget)
 {
     QImage image(widget.size(), QImage::Format_ARGB32);
@@ -63,17 +58,23 @@ TEST(ShelfMagicalViews, ButtonsAndLabelsSwitchWithTheShelfColour)
     ASSERT_FALSE(button.originalImage().isNull());
     ASSERT_FALSE(button.darkImage().isNull());
 
-    // The default colour is dark: the layout's image, white text.
+    // Until a colour is handed in, the setting's default, which is dark: the layout's image,
+    // white text.
+    EXPECT_EQ(button.windowColor(), HBUserDefaults::defaultWindowColor());
     EXPECT_FALSE(button.showsDarkImage());
     EXPECT_EQ(label.textColor(), QColor(Qt::white));
     EXPECT_EQ(label.originalColor(), QColor(Qt::white));
 
-    defaults().setWindowColor(Qt::white);
+    const auto setColour = [&](const QColor &colour) {
+        button.setWindowColor(colour);
+        label.setWindowColor(colour);
+    };
+    setColour(Qt::white);
     EXPECT_TRUE(button.showsDarkImage());
     EXPECT_NEAR(button.lastCheck(), 1.0, 1e-6);
     EXPECT_EQ(label.textColor(), QColor::fromRgbF(0, 0, 0, 0.9f));
 
-    defaults().setWindowColor(QColor(20, 30, 40));
+    setColour(QColor(20, 30, 40));
     EXPECT_FALSE(button.showsDarkImage());
     EXPECT_EQ(label.textColor(), QColor(Qt::white));
 
@@ -92,10 +93,12 @@ TEST(ShelfMagicalViews, LabelAdaptsOnceToTheSameColour)
     EXPECT_EQ(label.textColorChanges(), atLoad + 1);
     EXPECT_EQ(label.textColor(), QColor::fromRgbF(0, 0, 0, 0.9f));
 
-    // Black at load (luminosity 0, the starting value) still sets the text colour.
-    defaults().setWindowColor(Qt::black);
+    // Black (luminosity 0, the starting value) handed to a light label still sets the text
+    // colour.
     JVMagicalTextField onBlack;
-    EXPECT_EQ(onBlack.textColorChanges(), 1);
+    onBlack.setWindowColor(Qt::white);
+    onBlack.setWindowColor(Qt::black);
+    EXPECT_EQ(onBlack.textColorChanges(), 3);
     EXPECT_EQ(onBlack.textColor(), QColor(Qt::white));
 }
 
@@ -104,7 +107,7 @@ TEST(ShelfBackground, CornersCurveOnTheSideFacingTheScreensInterior)
     HBWindowBackgroundView view;
     view.resize(60, 80);
     view.setCornerRadius(12);
-    EXPECT_EQ(view.backgroundColor(), defaults().windowColor());
+    EXPECT_EQ(view.backgroundColor(), HBUserDefaults::defaultWindowColor());
 
     // Pixels just inside each corner: (left, top), (right, top), (left, bottom), (right, bottom).
     const QPoint corners[] = {{1, 1}, {58, 1}, {1, 78}, {58, 78}};
@@ -128,10 +131,12 @@ TEST(ShelfBackground, CornersCurveOnTheSideFacingTheScreensInterior)
         EXPECT_EQ(qAlpha(image.pixel(30, 40)), 255);
     }
 
-    // The colour follows the setting.
-    defaults().setWindowColor(QColor(200, 10, 10));
+    // The colour is the one handed in.
+    view.setWindowColor(QColor(200, 10, 10));
     EXPECT_EQ(view.backgroundColor(), QColor(200, 10, 10));
     HBDynamicColorView plain;
+    EXPECT_EQ(plain.backgroundColor(), HBUserDefaults::defaultWindowColor());
+    plain.setWindowColor(QColor(200, 10, 10));
     EXPECT_EQ(plain.backgroundColor(), QColor(200, 10, 10));
 }
 
