@@ -19,6 +19,10 @@ HBRoundedCornersScrollView::HBRoundedCornersScrollView(QWidget *parent)
 
 void HBRoundedCornersScrollView::setCurvedCorners(int curvedCorners)
 {
+    // Asked again for every re-layout of the shelf: the mask, a region of the whole list's
+    // outline, is rebuilt only for a new shape (or a new size, in resizeEvent()).
+    if (curvedCorners == m_curvedCorners)
+        return;
     m_curvedCorners = curvedCorners;
     updateMask();
 }

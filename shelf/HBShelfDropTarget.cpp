@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -140,7 +141,7 @@ bool HBShelfDropTarget::addFromPasteboard(Pasteboard *pasteboard, const HBDraggi
     const QPointer<HBShelfDropTarget> self(this);
     const auto postSave = [self](PasteboardItem *) {
         if (self)
-            Q_EMIT self->itemAdded();
+            self->itemSaved();
     };
     const auto outcome = [self](bool added) {
         if (added || !self)
@@ -148,7 +149,16 @@ bool HBShelfDropTarget::addFromPasteboard(Pasteboard *pasteboard, const HBDraggi
         // A refused save took the row's item out again.
         Q_EMIT self->saveFailed();
     };
-    return HBPasteboardHelper::sharedHelper().acceptDrop(pasteboard, info, preSave, postSave, outcome);
+    // Each item of a drop of many files is saved before the drop returns: the shelf is
+    // re-laid out (window frame, list size, corner mask) once for all of them, not per item.
+    m_inDrop = true;
+    m_addedInDrop = false;
+    const bool accepted
+        = HBPasteboardHelper::sharedHelper().acceptDrop(pasteboard, info, preSave, postSave, outcome);
+    m_inDrop = false;
+    if (std::exchange(m_addedInDrop, false))
+        Q_EMIT itemAdded();
+    return accepted;
 }
 
 void HBShelfDropTarget::removeItemsAtIndexes(const QList<int> &rows, bool deletesFile)
@@ -168,6 +178,14 @@ void HBShelfDropTarget::removeItemsAtIndexes(const QList<int> &rows, bool delete
         return;
     m_model->removeRowsAt(valid);
     Q_EMIT itemsRemoved();
+}
+
+void HBShelfDropTarget::itemSaved()
+{
+    if (m_inDrop)
+        m_addedInDrop = true;
+    else
+        Q_EMIT itemAdded();
 }
 
 int HBShelfDropTarget::dropRowForEvent(const QDropEvent &event) const

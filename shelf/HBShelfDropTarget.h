@@ -56,7 +56,8 @@ Q_SIGNALS:
     /// A drag the shelf can take entered its window / left it without a drop.
     void draggingEntered();
     void draggingExited();
-    /// A new item's save went through: the shelf shows the grown list.
+    /// New items' saves went through: the shelf shows the grown list. Once for the items a
+    /// drop saves before it returns (a drop of many files), once per item saved later.
     void itemAdded();
     /// Rows were removed: the shelf shows the shorter list, or re-evaluates an empty one.
     void itemsRemoved();
@@ -66,6 +67,8 @@ Q_SIGNALS:
 private:
     /// Saves the default context; a failure is logged with `what` and announced (saveFailed).
     bool save(const char *what);
+    /// A new item was saved: announced now, or after the drop that is being taken.
+    void itemSaved();
 
     HBShelfItemModel *m_model;
     HBShelfDragSource *m_dragSource;
@@ -73,4 +76,7 @@ private:
     HBDropHideGate *m_hideGate;
     HBUserDefaults &m_settings;
     HBShelfViews m_views;
+    /// A drop is being taken: the items it saves meanwhile are announced together after it.
+    bool m_inDrop = false;
+    bool m_addedInDrop = false;
 };

@@ -70,11 +70,14 @@ void HBShelfWindowPresenter::show(bool animated, qint64 count)
         // applied) goes straight to its place rather than slide in from a stale position.
         const bool displaced = m_frameAnimation.isNull() && panel->geometry() != m_placedFrame;
         m_placedFrame = target;
-        run(m_frameAnimation, panel->geometry(), target, animated && !displaced ? animationDuration : 0,
-            [panel = QPointer<HBPanel>(panel)](const QVariant &value) {
-                if (panel)
-                    panel->setGeometry(value.toRect());
-            });
+        // Already there: no move, no resize, no new corner mask.
+        if (!m_frameAnimation.isNull() || panel->geometry() != target) {
+            run(m_frameAnimation, panel->geometry(), target, animated && !displaced ? animationDuration : 0,
+                [panel = QPointer<HBPanel>(panel)](const QVariant &value) {
+                    if (panel)
+                        panel->setGeometry(value.toRect());
+                });
+        }
         panel->update();
         return;
     }

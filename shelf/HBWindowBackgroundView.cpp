@@ -18,6 +18,8 @@ HBWindowBackgroundView::HBWindowBackgroundView(QWidget *parent)
 
 void HBWindowBackgroundView::setCurvedCorners(int curvedCorners)
 {
+    if (curvedCorners == m_curvedCorners)
+        return;
     m_curvedCorners = curvedCorners;
     update();
 }

@@ -13,6 +13,7 @@
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "HBPanel.h"
+#include "HBShelfDropTarget.h"
 #include "HBShelfItemModel.h"
 #include "HBUserDefaults.h"
 #include "HBWindowBackgroundView.h"
@@ -583,6 +584,31 @@ TEST_F(ShelfDragDrop, DropAnywhereOnTheShelfBecomesItems)
     unknown.setData(QStringLiteral("application/x-unknown-thing"), "bytes");
     EXPECT_EQ(dropOnShelf(controller, unknown, onRow), Qt::IgnoreAction);
     EXPECT_EQ(controller.itemsArray().size(), 6);
+}
+
+// The items of a drop of many files are saved before the drop returns; the shelf is laid
+// out (frame, list, corner mask) once for all of them rather than once per item.
+TEST_F(ShelfDragDrop, DropOfManyFilesLaysTheShelfOutOnce)
+{
+    defaults().setCombineIntoStacks(false);
+    addItem({QStringLiteral("first"), QString(T::NSStringPboardType), "first", {}, {}, {}}, 0);
+    HBDockWindowController &controller = shelf();
+    auto *target = controller.findChild<HBShelfDropTarget *>();
+    ASSERT_NE(target, nullptr);
+    QSignalSpy announced(target, &HBShelfDropTarget::itemAdded);
+
+    QMimeData files;
+    QList<QUrl> urls;
+    for (int i = 0; i < 8; ++i)
+        urls.append(QUrl::fromLocalFile(userFile(QStringLiteral("file %1.txt").arg(i))));
+    files.setUrls(urls);
+    const QWidget *content = controller.contentView();
+    EXPECT_EQ(dropOnShelf(controller, files, {content->width() / 2, 10}), Qt::CopyAction);
+
+    EXPECT_EQ(controller.itemsArray().size(), 9);
+    EXPECT_EQ(announced.count(), 1);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return controller.panel()->height() == expectedHeight(9); }))
+        << controller.panel()->height();
 }
 
 TEST_F(ShelfDragDrop, HideWaitsWhileADragIsOverTheShelf)
