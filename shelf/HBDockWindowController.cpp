@@ -235,7 +235,6 @@ void HBDockWindowController::installEventMonitors()
         &HBDragDetector::dragSelectionChanged);
     connect(m_detector, &HBDragDetector::dragDetected, this, [this] {
         m_visibility->setDragging(true);
-        // One turn later: the drag's own events come first.
         QMetaObject::invokeMethod(
             this, &HBDockWindowController::showWindowForDraggingBehavior, Qt::QueuedConnection);
     });

@@ -13,6 +13,8 @@
 #include "HBNotifications.h"
 #include "HBPanel.h"
 #include "HBUserDefaults.h"
+#include "HBWindowBackgroundView.h"
+#include "JVMagicalTextField.h"
 #include "MemoryPasteboard.h"
 #include "PasteboardItem.h"
 #include "PasteboardTypes.h"
@@ -233,6 +235,23 @@ TEST_F(DropWindowTest, WithAnimationsOffItAppearsAndGoesAtOnceAndTheArrowStaysSt
     shelf().hideDropOnlyWindow();
     EXPECT_FALSE(window.panel()->isVisible());
     EXPECT_TRUE(closed);
+}
+
+// Its views never read the settings: the window's controller hands them the colour.
+TEST_F(DropWindowTest, ViewsDrawWithTheWindowColourTheSettingHolds)
+{
+    defaults().setWindowColor(Qt::white);
+    HBDropOnlyWindowController &window = shownDropWindow();
+    auto *background = window.panel()->findChild<HBWindowBackgroundView *>();
+    auto *label = window.panel()->findChild<JVMagicalTextField *>();
+    ASSERT_NE(background, nullptr);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(background->backgroundColor(), QColor(Qt::white));
+    EXPECT_EQ(label->textColor(), QColor::fromRgbF(0, 0, 0, 0.9f));
+
+    defaults().setWindowColor(QColor(20, 30, 40));
+    EXPECT_EQ(background->backgroundColor(), QColor(20, 30, 40));
+    EXPECT_EQ(label->textColor(), QColor(Qt::white));
 }
 
 TEST_F(DropWindowTest, NewDragWithinTheReleaseDelayKeepsAFreshWindow)
