@@ -97,7 +97,9 @@ qint64 rawQuery(const QString &path, const char *sql)
 {
     sqlite3 *db = nullptr;
     qint64 rows = 0;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    // The store's own connection flags: one thread uses a connection at a time.
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+        == SQLITE_OK) {
         sqlite3_stmt *statement = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
             qint64 sum = 0;
@@ -187,7 +189,7 @@ void BM_FetchItemsWithTypesCold(benchmark::State &state)
         pairs.measure(state, [&] {
             auto context = store->newContext();
             qsizetype names = 0;
-            for (PasteboardItem *item : context->fetchItems()) {
+            for (PasteboardItem *item : context->fetchItems(true)) {
                 for (const PasteboardType *type : item->types())
                     names += type->type().size();
                 if (const PasteboardType *main = item->mainType())
@@ -200,7 +202,7 @@ void BM_FetchItemsWithTypesCold(benchmark::State &state)
     }
     pairs.report(state);
     state.counters["bytes_per_item"] = bytesPerItem(store, [](HBObjectContext *context) {
-        const QList<PasteboardItem *> items = context->fetchItems();
+        const QList<PasteboardItem *> items = context->fetchItems(true);
         for (PasteboardItem *item : items) {
             item->types();
             item->mainType();

@@ -3,6 +3,7 @@
 
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
+#include "HBStoredRow.h"
 #include "PasteboardItem.h"
 #include "StoreLogging.h"
 
@@ -21,12 +22,28 @@ HBFetchRequest PasteboardType::fetchRequest()
     return HBFetchRequest::fetchRequestWithEntityName(QStringLiteral("PasteboardType"));
 }
 
+QByteArray PasteboardType::data() const
+{
+    if (!m_dataLoaded) {
+        QVariant stored;
+        // When the row can't be read (the object left its context), nothing is cached, and
+        // the bytes stay null.
+        if (readStoredField(DataField, &stored)) {
+            m_data = stored.toByteArray();
+            m_dataLoaded = true;
+        }
+    }
+    return m_data;
+}
+
 void PasteboardType::setData(const QByteArray &data)
 {
-    if (data == m_data && data.isNull() == m_data.isNull())
+    const QByteArray current = this->data();
+    if (data == current && data.isNull() == current.isNull())
         return;
     willChangeField(DataField);
     m_data = data;
+    m_dataLoaded = true;
 }
 
 void PasteboardType::setType(const QString &type)
@@ -68,7 +85,7 @@ PasteboardType *PasteboardType::clone(HBObjectContext *context) const
 {
     PasteboardType *copy = create(context);
     copy->setType(m_type);
-    copy->setData(m_data);
+    copy->setData(data());
     return copy;
 }
 
@@ -80,8 +97,10 @@ HBManagedObject *PasteboardType::owner() const
 QVariant PasteboardType::primitiveValue(int field) const
 {
     switch (field) {
-    case DataField:
-        return m_data.isNull() ? QVariant() : QVariant(m_data);
+    case DataField: {
+        const QByteArray bytes = data();
+        return bytes.isNull() ? QVariant() : QVariant(bytes);
+    }
     case TypeField:
         return m_type.isNull() ? QVariant() : QVariant(m_type);
     case ItemField:
@@ -95,6 +114,7 @@ void PasteboardType::setPrimitiveValue(int field, const QVariant &value)
     switch (field) {
     case DataField:
         m_data = value.toByteArray();
+        m_dataLoaded = true;
         break;
     case TypeField:
         m_type = value.toString();
@@ -103,6 +123,14 @@ void PasteboardType::setPrimitiveValue(int field, const QVariant &value)
         m_item.setStoredValue(value);
         break;
     }
+}
+
+void PasteboardType::readStoredRow(const HBStoredRow &row)
+{
+    m_dataLoaded = row.has(DataField);
+    m_data = m_dataLoaded ? row.bytes(DataField) : QByteArray();
+    m_type = row.text(TypeField);
+    m_item.setStoredRowId(row.integer(ItemField));
 }
 
 HBManagedObject *PasteboardType::relatedObjectForField(int field) const
