@@ -672,25 +672,32 @@ bool HBObjectContext::writeChanges(QHash<HBManagedObject *, qint64> &newIds, QSt
         const QVariant value = object->primitiveValue(field);
         return value.isNull() || value.toLongLong() <= 0 ? QVariant() : value;
     };
+    // One statement text per entity and set of fields, built once per save.
+    QHash<quint64, QString> updateStatements;
     const auto update = [&](HBManagedObject *object, qint64 rowId, quint32 mask) {
         const HBEntityDescription &d = HBEntityDescription::of(object->m_entity);
-        QString sql = QStringLiteral("UPDATE ") + d.name + QStringLiteral(" SET ");
-        QList<int> fields;
-        for (int field = 0; field < d.columns.size(); ++field) {
-            if (mask & bit(field)) {
-                sql += (fields.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(d.columns.at(field))
-                    + QStringLiteral(" = ?");
-                fields.append(field);
-            }
-        }
-        if (fields.isEmpty())
+        mask &= bit(int(d.columns.size())) - 1;
+        if (!mask)
             return true;
-        sqlite3_stmt *statement = m_connection->statement(sql + QStringLiteral(" WHERE id = ?"));
+        QString &sql = updateStatements[quint64(object->m_entity) << 32 | mask];
+        if (sql.isEmpty()) {
+            sql = QStringLiteral("UPDATE ") + d.name + QStringLiteral(" SET ");
+            for (int field = 0, written = 0; field < d.columns.size(); ++field) {
+                if (mask & bit(field)) {
+                    sql += (written++ ? QStringLiteral(", ") : QString()) + quoted(d.columns.at(field))
+                        + QStringLiteral(" = ?");
+                }
+            }
+            sql += QStringLiteral(" WHERE id = ?");
+        }
+        sqlite3_stmt *statement = m_connection->statement(sql);
         if (!statement)
             return false;
         HBStatementReset reset(statement);
         int index = 1;
-        for (int field : std::as_const(fields)) {
+        for (int field = 0; field < d.columns.size(); ++field) {
+            if (!(mask & bit(field)))
+                continue;
             bindValue(statement, index++,
                 (d.relationshipMask & bit(field)) ? relationshipValue(object, field)
                                                   : object->primitiveValue(field));
@@ -699,42 +706,53 @@ bool HBObjectContext::writeChanges(QHash<HBManagedObject *, qint64> &newIds, QSt
         return sqlite3_step(statement) == SQLITE_DONE;
     };
 
-    // Inserts first, without relationships: a new row's id is known only once it exists.
+    // Inserts first, in entity order. A new row's id is known only once it exists: an item
+    // is inserted before its representations and files, so their link to it goes in with
+    // their row; a link to a row inserted later (an item's new main representation) is
+    // written once every row exists.
+    std::vector<std::pair<HBManagedObject *, quint32>> unlinked;
     for (HBEntity entity : {HBEntity::Item, HBEntity::Type, HBEntity::File}) {
+        if (m_inserted[int(entity)].isEmpty())
+            continue;
         const HBEntityDescription &d = HBEntityDescription::of(entity);
         QString columns;
         QString values;
-        QList<int> fields;
         for (int field = 0; field < d.columns.size(); ++field) {
-            if (d.relationshipMask & bit(field))
-                continue;
-            columns += (fields.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(d.columns.at(field));
-            values += fields.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-            fields.append(field);
+            columns += (field ? QStringLiteral(", ") : QString()) + quoted(d.columns.at(field));
+            values += field ? QStringLiteral(", ?") : QStringLiteral("?");
         }
         const QString sql = QStringLiteral("INSERT INTO ") + d.name + QStringLiteral(" (") + columns
             + QStringLiteral(") VALUES (") + values + u')';
+        sqlite3_stmt *statement = m_connection->statement(sql);
+        if (!statement)
+            return fail();
         for (HBManagedObject *object : std::as_const(m_inserted[int(entity)])) {
-            sqlite3_stmt *statement = m_connection->statement(sql);
-            if (!statement)
-                return fail();
             HBStatementReset reset(statement);
-            int index = 1;
-            for (int field : std::as_const(fields))
-                bindValue(statement, index++, object->primitiveValue(field));
+            quint32 pending = 0;
+            for (int field = 0; field < d.columns.size(); ++field) {
+                if (d.relationshipMask & bit(field)) {
+                    const QVariant link = relationshipValue(object, field);
+                    if (link.isNull())
+                        pending |= bit(field);
+                    bindValue(statement, field + 1, link);
+                } else {
+                    bindValue(statement, field + 1, object->primitiveValue(field));
+                }
+            }
             if (sqlite3_step(statement) != SQLITE_DONE)
                 return fail();
             newIds.insert(object, sqlite3_last_insert_rowid(db));
+            if (pending)
+                unlinked.emplace_back(object, pending);
         }
     }
-    for (auto it = newIds.cbegin(); it != newIds.cend(); ++it) {
-        const quint32 relationships = HBEntityDescription::of(it.key()->m_entity).relationshipMask;
+    for (const auto &[object, pending] : unlinked) {
         quint32 mask = 0;
-        for (int field = 0; relationships >> field; ++field) {
-            if ((relationships & bit(field)) && !relationshipValue(it.key(), field).isNull())
+        for (int field = 0; pending >> field; ++field) {
+            if ((pending & bit(field)) && !relationshipValue(object, field).isNull())
                 mask |= bit(field);
         }
-        if (mask && !update(it.key(), it.value(), mask))
+        if (mask && !update(object, newIds.value(object), mask))
             return fail();
     }
     for (HBManagedObject *object : std::as_const(m_updated)) {
