@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <string>
 #include <vector>
 
 /// Times a piece of work against its floor (the least any program could do for the same
@@ -35,9 +37,20 @@ public:
         state.SetIterationTime(seconds);
     }
 
+    /// Runs and times work that belongs to neither side (tearing down what the work built);
+    /// its median is reported as the counter "<name>_ms".
+    template <class Work> void aside(const std::string &name, Work &&work)
+    {
+        const Clock::time_point started = Clock::now();
+        work();
+        m_aside[name].push_back(std::chrono::duration<double>(Clock::now() - started).count());
+    }
+
     /// Sets the counters; call once after the loop.
     void report(benchmark::State &state)
     {
+        for (const auto &[name, times] : m_aside)
+            state.counters[name + "_ms"] = median(times) * 1e3;
         if (m_floor.empty() || m_work.empty())
             return;
         const double floor = median(m_floor);
@@ -55,4 +68,5 @@ private:
 
     std::vector<double> m_floor;
     std::vector<double> m_work;
+    std::map<std::string, std::vector<double>> m_aside;
 };

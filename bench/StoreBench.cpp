@@ -149,7 +149,8 @@ BENCHMARK(BM_InsertAndSave)
     ->Unit(benchmark::kMicrosecond);
 
 // The shelf's reload right after a launch: every row read into new objects, on a new
-// connection (the context and its objects are destroyed inside the measurement as well).
+// connection. Destroying the context and its objects afterwards is timed apart
+// ("teardown_ms"): the list lives on after a reload.
 void BM_FetchItemsCold(benchmark::State &state)
 {
     HBObjectStore *store = openStore(int(state.range(0)));
@@ -160,13 +161,15 @@ void BM_FetchItemsCold(benchmark::State &state)
             if (rawQuery(path, kSortedItems) != state.range(0))
                 state.SkipWithError("raw query failed");
         });
+        std::unique_ptr<HBObjectContext> context;
         pairs.measure(state, [&] {
-            auto context = store->newContext();
+            context = store->newContext();
             const QList<PasteboardItem *> items = context->fetchItems();
             benchmark::DoNotOptimize(items.size());
             if (items.size() != state.range(0))
                 state.SkipWithError("wrong count");
         });
+        pairs.aside("teardown", [&] { context.reset(); });
     }
     pairs.report(state);
     state.counters["bytes_per_item"]
@@ -175,7 +178,8 @@ void BM_FetchItemsCold(benchmark::State &state)
 BENCHMARK(BM_FetchItemsCold)->Arg(10000)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same reload as the shelf lists it: each item with its representations and its main
-// representation (their type names; the bytes are not needed for the list).
+// representation (their type names; the bytes are not needed for the list). Teardown apart,
+// as above.
 void BM_FetchItemsWithTypesCold(benchmark::State &state)
 {
     HBObjectStore *store = openStore(int(state.range(0)));
@@ -186,8 +190,9 @@ void BM_FetchItemsWithTypesCold(benchmark::State &state)
             if (rawQuery(path, kItemsWithTypes) != state.range(0))
                 state.SkipWithError("raw query failed");
         });
+        std::unique_ptr<HBObjectContext> context;
         pairs.measure(state, [&] {
-            auto context = store->newContext();
+            context = store->newContext();
             qsizetype names = 0;
             for (PasteboardItem *item : context->fetchItems(true)) {
                 for (const PasteboardType *type : item->types())
@@ -199,6 +204,7 @@ void BM_FetchItemsWithTypesCold(benchmark::State &state)
             if (names == 0)
                 state.SkipWithError("no representations");
         });
+        pairs.aside("teardown", [&] { context.reset(); });
     }
     pairs.report(state);
     state.counters["bytes_per_item"] = bytesPerItem(store, [](HBObjectContext *context) {
