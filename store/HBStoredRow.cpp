@@ -29,6 +29,15 @@ QString HBStoredRow::text(int field) const
     return QString::fromUtf8(utf8, sqlite3_column_bytes(m_statement, index));
 }
 
+QByteArrayView HBStoredRow::utf8(int field) const
+{
+    const int index = column(field);
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, index));
+    if (!text)
+        return {};
+    return QByteArrayView(text, sqlite3_column_bytes(m_statement, index));
+}
+
 QByteArray HBStoredRow::bytes(int field) const
 {
     const int index = column(field);

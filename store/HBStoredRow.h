@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -30,6 +31,8 @@ public:
     qint64 integer(int field) const;
     /// A text field; a null string for NULL.
     QString text(int field) const;
+    /// A text field's UTF-8 bytes, valid until the statement moves on; null for NULL.
+    QByteArrayView utf8(int field) const;
     /// A blob field; null for NULL, empty (not null) for an empty blob.
     QByteArray bytes(int field) const;
     /// Any field as the store's generic code handles values (integers as qint64).

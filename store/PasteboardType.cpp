@@ -7,6 +7,29 @@
 #include "PasteboardItem.h"
 #include "StoreLogging.h"
 
+#include <QHash>
+
+namespace {
+
+// A list holds thousands of representations with a handful of type names: the rows read on
+// one thread share one string per name instead of a copy each.
+QString sharedTypeName(QByteArrayView utf8)
+{
+    if (utf8.isNull())
+        return {};
+    thread_local QHash<QByteArray, QString> names;
+    const auto known = names.constFind(QByteArray::fromRawData(utf8.data(), utf8.size()));
+    if (known != names.constEnd())
+        return *known;
+    QString name = QString::fromUtf8(utf8);
+    // Bounded: type names are few, but a store may hold any text in the column.
+    if (names.size() < 256)
+        names.insert(utf8.toByteArray(), name);
+    return name;
+}
+
+} // namespace
+
 PasteboardType::PasteboardType(HBObjectContext *context)
     : HBManagedObject(HBEntity::Type, context)
 { }
@@ -129,7 +152,7 @@ void PasteboardType::readStoredRow(const HBStoredRow &row)
 {
     m_dataLoaded = row.has(DataField);
     m_data = m_dataLoaded ? row.bytes(DataField) : QByteArray();
-    m_type = row.text(TypeField);
+    m_type = sharedTypeName(row.utf8(TypeField));
     m_item.setStoredRowId(row.integer(ItemField));
 }
 
