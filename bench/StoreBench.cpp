@@ -237,20 +237,23 @@ void BM_DeleteAndSave(benchmark::State &state)
 {
     HBObjectStore *store = openStore(int(state.range(0)));
     HBObjectContext *context = store->defaultContext();
-    // A connection of the benchmark's own folds the untimed insert into the database file,
-    // so that the timed delete never pays for a checkpoint of what the insert wrote.
+    // A connection of the benchmark's own folds the log into the database file before each
+    // untimed insert, so that the timed delete never pays for a checkpoint of what the
+    // insert wrote: neither the checkpoint itself nor the restart of the log after it (the
+    // first commit into an emptied log writes and syncs the log's header; the insert pays
+    // that here).
     sqlite3 *checkpointer = nullptr;
     if (sqlite3_open(store->path().toUtf8().constData(), &checkpointer) != SQLITE_OK)
         state.SkipWithError("cannot open");
     int order = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        PasteboardItem *item = addItem(context, order++);
-        context->saveAndWait();
-        freeDeadObjects();
         if (sqlite3_exec(checkpointer, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr)
             != SQLITE_OK)
             state.SkipWithError("checkpoint failed");
+        PasteboardItem *item = addItem(context, order++);
+        context->saveAndWait();
+        freeDeadObjects();
         state.ResumeTiming();
         item->deleteEntity();
         if (!context->saveAndWait())
