@@ -50,15 +50,16 @@ const QString &selectPrefix(HBEntity entity)
     return cache[size_t(entity)];
 }
 
-// An item fetch that prefetches representations reads, per row, the item (from column 0),
-// its main representation and one of its representations, both without their bytes:
-// "... FROM PasteboardItem i LEFT JOIN PasteboardType m ... LEFT JOIN PasteboardType t".
-// An item with several representations spans consecutive rows.
+// An item fetch that prefetches representations reads, per row, the item (from column 0)
+// and one of its representations, without its bytes ("... FROM PasteboardItem i LEFT JOIN
+// PasteboardType t ON t.item = i.id"); an item with several representations spans
+// consecutive rows. Main representations kept apart from their item's representations
+// (their `item` is NULL) come from a second query.
 constexpr quint32 kWithoutData = 1u << PasteboardType::DataField;
 
 QString typeColumnsWithoutData(QLatin1StringView alias)
 {
-    QString sql = QStringLiteral(", ") + alias + QStringLiteral(".id");
+    QString sql = alias + QStringLiteral(".id");
     const HBEntityDescription &d = HBEntityDescription::of(HBEntity::Type);
     for (int field = 0; field < d.columns.size(); ++field) {
         if (!(kWithoutData & bit(field)))
@@ -67,36 +68,39 @@ QString typeColumnsWithoutData(QLatin1StringView alias)
     return sql;
 }
 
+QString typeItemColumn()
+{
+    return quoted(HBEntityDescription::of(HBEntity::Type).columns.at(PasteboardType::ItemField));
+}
+
 const QString &selectItemsWithTypesPrefix()
 {
-    static const QString sql = [] {
-        const HBEntityDescription &item = HBEntityDescription::of(HBEntity::Item);
+    static const QString sql = []() -> QString {
         QString result = QStringLiteral("SELECT i.id");
-        for (QLatin1StringView column : item.columns)
+        for (QLatin1StringView column : HBEntityDescription::of(HBEntity::Item).columns)
             result += QStringLiteral(", i.") + quoted(column);
-        result += typeColumnsWithoutData(QLatin1StringView("m"))
-            + typeColumnsWithoutData(QLatin1StringView("t"));
-        result += QStringLiteral(" FROM PasteboardItem i LEFT JOIN PasteboardType m ON m.id = i.")
-            + quoted(item.columns.at(PasteboardItem::MainTypeField))
-            + QStringLiteral(" LEFT JOIN PasteboardType t ON t.")
-            + quoted(HBEntityDescription::of(HBEntity::Type).columns.at(PasteboardType::ItemField))
+        return result + QStringLiteral(", ") + typeColumnsWithoutData(QLatin1StringView("t"))
+            + QStringLiteral(" FROM PasteboardItem i LEFT JOIN PasteboardType t ON t.") + typeItemColumn()
             + QStringLiteral(" = i.id");
-        return result;
     }();
     return sql;
 }
 
-// Where the main representation and the representation start in such a row.
-int prefetchedMainColumn()
+// The main representations kept apart of the items a prefetching fetch reads (the index on
+// PasteboardType.item finds the few rows without an item).
+const QString &selectApartMainTypesPrefix()
 {
-    return 1 + int(HBEntityDescription::of(HBEntity::Item).columns.size());
+    static const QString sql = QStringLiteral("SELECT ") + typeColumnsWithoutData(QLatin1StringView("t"))
+        + QStringLiteral(" FROM PasteboardType t JOIN PasteboardItem i ON i.")
+        + quoted(HBEntityDescription::of(HBEntity::Item).columns.at(PasteboardItem::MainTypeField))
+        + QStringLiteral(" = t.id WHERE t.") + typeItemColumn() + QStringLiteral(" IS NULL");
+    return sql;
 }
 
+// Where the representation starts in a prefetching row.
 int prefetchedTypeColumn()
 {
-    const int typeColumns
-        = 1 + int(HBEntityDescription::of(HBEntity::Type).columns.size()) - std::popcount(kWithoutData);
-    return prefetchedMainColumn() + typeColumns;
+    return 1 + int(HBEntityDescription::of(HBEntity::Item).columns.size());
 }
 
 int ownerField(HBEntity entity)
@@ -358,6 +362,7 @@ QList<HBManagedObject *> HBObjectContext::executeFetchRequest(const HBFetchReque
 
     int predicateField = -1;
     QVariant predicateValue;
+    QString predicateSql;
     if (!request.predicateKey.isEmpty()) {
         predicateField = description.field(request.predicateKey);
         if (predicateField < 0) {
@@ -367,8 +372,8 @@ QList<HBManagedObject *> HBObjectContext::executeFetchRequest(const HBFetchReque
         }
         predicateValue = storedForm(request.predicateValue);
         // IS also matches a null value.
-        sql += QStringLiteral(" WHERE ") + qualifier + quoted(description.columns.at(predicateField))
-            + QStringLiteral(" IS ?");
+        predicateSql = qualifier + quoted(description.columns.at(predicateField)) + QStringLiteral(" IS ?");
+        sql += QStringLiteral(" WHERE ") + predicateSql;
     }
     QList<std::pair<int, bool>> sortFields;
     quint32 sortMask = 0;
@@ -424,7 +429,6 @@ QList<HBManagedObject *> HBObjectContext::executeFetchRequest(const HBFetchReque
         HBStatementReset reset(statement);
         if (predicateField >= 0)
             bindValue(statement, 1, predicateValue);
-        const int mainColumn = prefetch ? prefetchedMainColumn() : 0;
         const int typeColumn = prefetch ? prefetchedTypeColumn() : 0;
         // The item whose rows are being read, and its representations as stored.
         HBManagedObject *current = nullptr;
@@ -443,8 +447,6 @@ QList<HBManagedObject *> HBObjectContext::executeFetchRequest(const HBFetchReque
                 HBManagedObject *object = objectFromRow(request.entity, HBStoredRow(statement, 0), awoken);
                 current = object;
                 currentId = object->m_rowId;
-                if (prefetch && sqlite3_column_type(statement, mainColumn) != SQLITE_NULL)
-                    objectFromRow(HBEntity::Type, HBStoredRow(statement, mainColumn, kWithoutData), awoken);
                 // The row matched as stored; an unsaved change of the key decides instead.
                 if (!object->m_deleted && (!(object->m_changedFields & predicateMask) || matches(object))) {
                     results.append(object);
@@ -463,8 +465,19 @@ QList<HBManagedObject *> HBObjectContext::executeFetchRequest(const HBFetchReque
         }
         // An item's rows end where the next item's begin; the last one's only when the
         // query ran to its end.
-        if (prefetch && rc == SQLITE_DONE)
+        if (prefetch && rc == SQLITE_DONE) {
             finishItem();
+            // Best effort: a main representation this misses is read when first asked for.
+            const QString mainSql = selectApartMainTypesPrefix()
+                + (predicateSql.isEmpty() ? QString() : QStringLiteral(" AND ") + predicateSql);
+            if (sqlite3_stmt *mains = m_connection->statement(mainSql)) {
+                HBStatementReset resetMains(mains);
+                if (predicateField >= 0)
+                    bindValue(mains, 1, predicateValue);
+                while (sqlite3_step(mains) == SQLITE_ROW)
+                    objectFromRow(HBEntity::Type, HBStoredRow(mains, 0, kWithoutData), awoken);
+            }
+        }
         if (rc != SQLITE_DONE) {
             if (error)
                 *error = sqliteError(m_connection->handle());
