@@ -199,6 +199,11 @@ int main(int argc, char **argv)
     const QByteArray bare = argv[2];
     const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 20;
     QTemporaryDir temporary;
+    // Kept on request, to profile one program against the same stores afterwards.
+    if (qEnvironmentVariableIsSet("KELVORA_BENCH_KEEP_HOMES")) {
+        temporary.setAutoRemove(false);
+        std::printf("homes kept in %s\n", qPrintable(temporary.path()));
+    }
     const QString one = temporary.path() + QStringLiteral("/one");
     const QString thousand = temporary.path() + QStringLiteral("/thousand");
     const QString tenThousand = temporary.path() + QStringLiteral("/ten-thousand");
