@@ -16,6 +16,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <utility>
+
 namespace {
 
 namespace T = PasteboardTypes;
@@ -25,14 +27,25 @@ namespace T = PasteboardTypes;
 /// excluded by name).
 bool isExcludedFromDrag(const QString &type)
 {
-    if (type.contains(QLatin1StringView("promise"), Qt::CaseInsensitive))
-        return true;
-    const QStringList &excluded = HBShelfDragSource::excludedDragTypes();
-    if (excluded.contains(type))
-        return true;
-    static const QStringList pictureTypes
-        = {QString(T::NSTIFFPboardType), QString(T::PublicTIFF), QString(T::PublicJPEG)};
-    return type.contains(u'/') && HBMimeTypes::formatsCanCarry({type}, pictureTypes);
+    // Asked for every representation of every dragged item, of a handful of types: the
+    // answer is kept per type (main thread only).
+    static QHash<QString, bool> answers;
+    const auto known = answers.constFind(type);
+    if (known != answers.constEnd())
+        return *known;
+    const auto decide = [&type] {
+        if (type.contains(QLatin1StringView("promise"), Qt::CaseInsensitive))
+            return true;
+        const QStringList &excluded = HBShelfDragSource::excludedDragTypes();
+        if (excluded.contains(type))
+            return true;
+        static const QStringList pictureTypes
+            = {QString(T::NSTIFFPboardType), QString(T::PublicTIFF), QString(T::PublicJPEG)};
+        return type.contains(u'/') && HBMimeTypes::formatsCanCarry({type}, pictureTypes);
+    };
+    const bool excluded = decide();
+    answers.insert(type, excluded);
+    return excluded;
 }
 
 /// Adds `path` to an ordered set of paths.
@@ -103,7 +116,7 @@ bool HBShelfDragSource::writeRows(const QList<int> &rows, Pasteboard *pasteboard
                 currentPaths.insert(file->path(), resolved.path);
         }
         const auto addPaths = [&](const QByteArray &data) {
-            for (const QString &path : PropertyList::stringArray(data))
+            for (const QString &path : pathsOf(data))
                 addPath(paths, seenPaths, currentPaths.value(path, path));
         };
 
@@ -138,7 +151,21 @@ bool HBShelfDragSource::writeRows(const QList<int> &rows, Pasteboard *pasteboard
     }
     if (!paths.isEmpty())
         pasteboard->setPropertyList(QVariant(paths), T::NSFilenamesPboardType);
+    m_fileLists = std::exchange(m_usedFileLists, {});
     return true;
+}
+
+QStringList HBShelfDragSource::pathsOf(const QByteArray &fileList)
+{
+    const char *key = fileList.constData();
+    auto used = m_usedFileLists.constFind(key);
+    if (used == m_usedFileLists.constEnd()) {
+        const auto earlier = m_fileLists.constFind(key);
+        used = earlier != m_fileLists.constEnd() && earlier->bytes == fileList
+            ? m_usedFileLists.insert(key, *earlier)
+            : m_usedFileLists.insert(key, {fileList, PropertyList::stringArray(fileList)});
+    }
+    return used->paths;
 }
 
 void HBShelfDragSource::sessionEnded(Qt::DropAction operation)

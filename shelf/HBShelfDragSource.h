@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -51,9 +53,23 @@ public:
     QList<int> currentRows() const;
 
 private:
+    /// The paths a stored file list names, parsed once for as long as its bytes stay the
+    /// same.
+    QStringList pathsOf(const QByteArray &fileList);
+
     HBShelfItemModel *m_model;
     std::function<void(const QList<int> &)> m_removeRows;
     QList<int> m_draggingIndexes;
     QList<QPointer<PasteboardItem>> m_draggingItems;
     bool m_takenByShelf = false;
+    /// Parsed file lists by the address of their bytes, each with a copy of the bytes that
+    /// a hit is compared with (far cheaper than parsing). Only what the last drag used is
+    /// kept.
+    struct ParsedFileList
+    {
+        QByteArray bytes;
+        QStringList paths;
+    };
+    QHash<const char *, ParsedFileList> m_fileLists;
+    QHash<const char *, ParsedFileList> m_usedFileLists;
 };
