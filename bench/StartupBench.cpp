@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-process start-up and idle memory, each against a bare Qt window program doing the
 // same, the programs alternated in one run:
-// - start-up: from exec until the first window is exposed, wall time and peak resident
-//   memory, Kelvora with 1,000 stored items against the bare window;
+// - start-up: from fork until the first window is exposed, wall time and peak resident
+//   memory until then, Kelvora with 1,000 stored items against the bare window;
 // - growth: Kelvora with 10,000 items against Kelvora with 1, per 1,000 items;
 // - idle: resident memory once the program has shown its window and gone quiet, Kelvora
 //   with 10,000 items against the bare window.
@@ -68,17 +68,53 @@ pid_t launch(const QByteArray &program, const QString &home, const char *variabl
     return pid;
 }
 
-// Time until the first exposed window (the program ends itself there) and the peak
-// resident set on the way.
+// A started program that reports its first exposed window on a pipe.
+struct Launched
+{
+    pid_t pid = -1;
+    int shown = -1;
+};
+
+Launched launchReporting(const QByteArray &program, const QString &home)
+{
+    int shown[2];
+    if (pipe2(shown, O_CLOEXEC) != 0)
+        return {};
+    // The child keeps a copy of the write end across exec: it writes a byte there when its
+    // first window is exposed.
+    const int childEnd = fcntl(shown[1], F_DUPFD, 10);
+    const std::string fd = std::to_string(childEnd);
+    const pid_t pid = launch(program, home, "KELVORA_SHOWN_FD", fd.c_str());
+    close(childEnd);
+    close(shown[1]);
+    return {pid, shown[0]};
+}
+
+bool waitUntilShown(const Launched &launched)
+{
+    pollfd wait{launched.shown, POLLIN, 0};
+    char byte = 0;
+    return launched.pid > 0 && poll(&wait, 1, 30000) == 1 && read(launched.shown, &byte, 1) == 1;
+}
+
+// Time until the first window is exposed, and the peak resident set until then. The
+// program is ended there: what it does afterwards, and its exit, are not start-up.
 Sample startUp(const QByteArray &program, const QString &home)
 {
     const double start = now();
-    const pid_t pid = launch(program, home, "KELVORA_EXIT_WHEN_SHOWN", "1");
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+    const Launched launched = launchReporting(program, home);
+    Sample sample;
+    sample.ok = waitUntilShown(launched);
+    sample.milliseconds = now() - start;
+    close(launched.shown);
+    if (launched.pid <= 0)
         return {};
-    return {now() - start, double(usage.ru_maxrss) / 1024, WIFEXITED(status) && WEXITSTATUS(status) == 0};
+    kill(launched.pid, SIGKILL);
+    rusage usage{};
+    if (wait4(launched.pid, nullptr, 0, &usage) != launched.pid)
+        return {};
+    sample.peakMiB = double(usage.ru_maxrss) / 1024;
+    return sample;
 }
 
 // The CPU time a process has used so far, in clock ticks; -1 when it is gone.
@@ -111,19 +147,10 @@ double residentMiB(pid_t pid)
 // quarter of a second (deferred start-up work done), within a deadline.
 Sample idle(const QByteArray &program, const QString &home)
 {
-    int shown[2];
-    if (pipe2(shown, O_CLOEXEC) != 0)
-        return {};
-    // The child keeps the write end across exec: it writes a byte there when exposed.
-    const int childEnd = fcntl(shown[1], F_DUPFD, 10);
-    const std::string fd = std::to_string(childEnd);
-    const pid_t pid = launch(program, home, "KELVORA_SHOWN_FD", fd.c_str());
-    close(childEnd);
-    close(shown[1]);
+    const Launched launched = launchReporting(program, home);
+    const pid_t pid = launched.pid;
     Sample sample;
-    pollfd wait{shown[0], POLLIN, 0};
-    char byte = 0;
-    if (pid > 0 && poll(&wait, 1, 30000) == 1 && read(shown[0], &byte, 1) == 1) {
+    if (waitUntilShown(launched)) {
         const double deadline = now() + 10000;
         long long ticks = cpuTicks(pid);
         double quietSince = now();
@@ -139,7 +166,7 @@ Sample idle(const QByteArray &program, const QString &home)
         sample.peakMiB = residentMiB(pid);
         sample.ok = ticks >= 0 && now() < deadline;
     }
-    close(shown[0]);
+    close(launched.shown);
     if (pid > 0) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
