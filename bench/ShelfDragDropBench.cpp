@@ -63,6 +63,8 @@ void fillStore(int count)
         PasteboardType *main = PasteboardType::create(context);
         main->setType(T::NSFilenamesPboardType);
         main->setData(PropertyList::xmlStringArray({path}));
+        // As the intake makes them: the main representation is one of the item's.
+        main->setItem(item);
         item->setMainType(main);
         const QList<std::pair<QString, QByteArray>> types = text
             ? QList<std::pair<QString, QByteArray>>{{T::NSStringPboardType,

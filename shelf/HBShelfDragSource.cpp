@@ -120,13 +120,15 @@ bool HBShelfDragSource::writeRows(const QList<int> &rows, Pasteboard *pasteboard
                 addPath(paths, seenPaths, currentPaths.value(path, path));
         };
 
+        // The representations first: the main one is among them, and found in memory then
+        // rather than read from the store on its own.
+        const QList<PasteboardType *> representations = item->types();
         QStringList types;
         const PasteboardType *main = item->mainType();
         if (main && main->type() == T::NSFilenamesPboardType)
             addPaths(main->data());
         else if (main && !isExcludedFromDrag(main->type()))
             types.append(main->type());
-        const QList<PasteboardType *> representations = item->types();
         for (const PasteboardType *representation : representations) {
             const QString type = representation->type();
             if (isExcludedFromDrag(type))
