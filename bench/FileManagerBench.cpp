@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -57,27 +58,44 @@ QList<PasteboardItem *> makeItems(int count, const QString &type, const QByteArr
 }
 
 /// Queues every item and runs the main loop until the last completion; answers the longest
-/// stretch the main loop was kept from running.
+/// stretch the main loop was kept from running (-1 when the completions never came).
 qint64 materialiseAll(const QList<PasteboardItem *> &items)
 {
-    int done = 0;
-    for (PasteboardItem *item : items)
-        HBFileManager::sharedManager().makeFileForItemIfNeeded(item, nullptr, [&done] { ++done; });
-    // A heartbeat wakes the loop every millisecond, so a long gap means the main thread was
-    // busy (merging saves, running completions), not idle.
+    QEventLoop loop;
+    qsizetype done = 0;
+    for (PasteboardItem *item : items) {
+        HBFileManager::sharedManager().makeFileForItemIfNeeded(item, nullptr, [&done, &loop, &items] {
+            if (++done == items.size())
+                loop.quit();
+        });
+    }
+    // A heartbeat wakes the loop every millisecond, so a long gap between two beats means the
+    // main thread was busy (merging saves, running completions), not idle. The loop sleeps
+    // between events: it never spins.
     QTimer heartbeat;
-    heartbeat.start(1);
     QElapsedTimer clock;
-    clock.start();
     qint64 last = 0;
     qint64 longest = 0;
-    while (done < items.size()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         longest = qMax(longest, now - last);
         last = now;
-    }
-    return longest;
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    bool expired = false;
+    QObject::connect(&deadline, &QTimer::timeout, [&] {
+        expired = true;
+        loop.quit();
+    });
+    clock.start();
+    heartbeat.start(1);
+    deadline.start(std::chrono::minutes(2));
+    if (done < items.size())
+        loop.exec();
+    // The stretch after the last beat counts too.
+    longest = qMax(longest, clock.nsecsElapsed() - last);
+    return expired ? -1 : longest;
 }
 
 void emptyStore()
@@ -98,7 +116,10 @@ void BM_MaterialiseTextItems(benchmark::State &state)
         const QList<PasteboardItem *> items = makeItems(
             count, PasteboardTypes::NSStringPboardType, QByteArrayLiteral("Some text, a line or two."));
         state.ResumeTiming();
-        longestGap = qMax(longestGap, materialiseAll(items));
+        const qint64 gap = materialiseAll(items);
+        if (gap < 0)
+            state.SkipWithError("the files were not written in time");
+        longestGap = qMax(longestGap, gap);
         state.PauseTiming();
         emptyStore();
         state.ResumeTiming();
@@ -140,7 +161,10 @@ void BM_MaterialisePictures(benchmark::State &state)
         state.PauseTiming();
         const QList<PasteboardItem *> items = makeItems(count, QStringLiteral("image/jpeg"), picture);
         state.ResumeTiming();
-        longestGap = qMax(longestGap, materialiseAll(items));
+        const qint64 gap = materialiseAll(items);
+        if (gap < 0)
+            state.SkipWithError("the files were not written in time");
+        longestGap = qMax(longestGap, gap);
         state.PauseTiming();
         emptyStore();
         state.ResumeTiming();

@@ -2,7 +2,10 @@
 // Intake of a text drop and of a 100-file drop (one item per file) into stores that
 // already hold 0 or 10,000 items: what a user waits for between releasing the mouse and
 // seeing the new row. Each measured drop saves to a real SQLite file; the items it made
-// are removed again outside the measurement, so every run sees the same store size.
+// are removed again outside the measurement, so every run sees the same store size. The
+// 1,000-file drop runs beside its floor, the same rows written in one raw SQLite
+// transaction, and reports the ratio.
+#include "FloorRatio.h"
 #include "HBMimePasteboard.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
@@ -11,13 +14,17 @@
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
 #include "PasteboardTypes.h"
+#include "PropertyList.h"
 
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -88,6 +95,130 @@ void BM_HundredFilesDrop(benchmark::State &state)
     runDrop(state, mime, 100);
 }
 
+bool exec(sqlite3 *db, const char *sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+qint64 largestId(sqlite3 *db, const char *table)
+{
+    sqlite3_stmt *statement = nullptr;
+    qint64 id = -1;
+    const QByteArray sql = QByteArray("SELECT coalesce(max(id), 0) FROM ") + table;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        id = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return id;
+}
+
+/// The floor of a drop of files: for each file, the rows the intake stores (an item with
+/// its title, date, order and main representation, the representation holding the path
+/// list and pointing back at its item), all in one transaction, through SQLite alone.
+/// The rows' values are prepared beforehand; answers false when SQLite refused.
+bool insertRawFileItems(sqlite3 *db, const QList<std::pair<QString, QByteArray>> &rows, int firstOrder)
+{
+    sqlite3_stmt *type = nullptr;
+    sqlite3_stmt *item = nullptr;
+    sqlite3_stmt *link = nullptr;
+    bool ok = sqlite3_prepare_v2(
+                  db, R"(INSERT INTO PasteboardType (data, "type") VALUES (?, ?))", -1, &type, nullptr)
+            == SQLITE_OK
+        && sqlite3_prepare_v2(db,
+               R"(INSERT INTO PasteboardItem ("date", title, "order", mainType) VALUES (?, ?, ?, ?))", -1,
+               &item, nullptr)
+            == SQLITE_OK
+        && sqlite3_prepare_v2(db, R"(UPDATE PasteboardType SET item = ? WHERE id = ?)", -1, &link, nullptr)
+            == SQLITE_OK;
+    ok = ok && exec(db, "BEGIN IMMEDIATE");
+    const QByteArray typeName = QString(PasteboardTypes::NSFilenamesPboardType).toUtf8();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    int order = firstOrder;
+    for (const auto &[title, data] : rows) {
+        if (!ok)
+            break;
+        sqlite3_bind_blob(type, 1, data.constData(), int(data.size()), SQLITE_STATIC);
+        sqlite3_bind_text(type, 2, typeName.constData(), int(typeName.size()), SQLITE_STATIC);
+        ok = sqlite3_step(type) == SQLITE_DONE;
+        sqlite3_reset(type);
+        const qint64 typeId = sqlite3_last_insert_rowid(db);
+        const QByteArray utf8 = title.toUtf8();
+        sqlite3_bind_int64(item, 1, now);
+        sqlite3_bind_text(item, 2, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(item, 3, order++);
+        sqlite3_bind_int64(item, 4, typeId);
+        ok = ok && sqlite3_step(item) == SQLITE_DONE;
+        sqlite3_reset(item);
+        sqlite3_bind_int64(link, 1, sqlite3_last_insert_rowid(db));
+        sqlite3_bind_int64(link, 2, typeId);
+        ok = ok && sqlite3_step(link) == SQLITE_DONE;
+        sqlite3_reset(link);
+    }
+    ok = ok && exec(db, "COMMIT");
+    if (!ok)
+        exec(db, "ROLLBACK");
+    sqlite3_finalize(type);
+    sqlite3_finalize(item);
+    sqlite3_finalize(link);
+    return ok;
+}
+
+// A drop of 1,000 files, one item per file, against the same rows written raw. Between the
+// measurements the new rows go again and the log is folded into the database file, so
+// that each side starts from the same store and neither pays the other's checkpoint.
+void BM_ThousandFilesDrop(benchmark::State &state)
+{
+    const int existing = int(state.range(0));
+    constexpr int files = 1000;
+    openStoreWithItems(existing);
+    HBUserDefaults::standardUserDefaults().setCombineIntoStacks(false);
+    QList<QUrl> urls;
+    QList<std::pair<QString, QByteArray>> rows;
+    for (int i = 0; i < files; ++i) {
+        const QString path = QStringLiteral("/home/user/Pictures/holiday %1.jpg").arg(i);
+        urls.append(QUrl::fromLocalFile(path));
+        rows.append({path.section(u'/', -1), PropertyList::xmlStringArray({path})});
+    }
+    QMimeData mime;
+    mime.setUrls(urls);
+
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(HBObjectStore::shared()->path().toUtf8().constData(), &db) != SQLITE_OK
+        || !exec(db, "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA busy_timeout = 5000"))
+        state.SkipWithError("cannot open the store");
+    const auto settle = [&] { exec(db, "PRAGMA wal_checkpoint(TRUNCATE)"); };
+    HBPasteboardHelper &helper = HBPasteboardHelper::sharedHelper();
+    HBObjectContext *context = HBObjectStore::shared()->defaultContext();
+    FloorRatio pairs;
+    for (auto _ : state) {
+        settle();
+        const qint64 lastItem = largestId(db, "PasteboardItem");
+        const qint64 lastType = largestId(db, "PasteboardType");
+        pairs.floor([&] {
+            if (!insertRawFileItems(db, rows, existing + 1))
+                state.SkipWithError("raw insert failed");
+        });
+        const QByteArray cleanup = "DELETE FROM PasteboardItem WHERE id > " + QByteArray::number(lastItem)
+            + "; DELETE FROM PasteboardType WHERE id > " + QByteArray::number(lastType);
+        if (!exec(db, cleanup.constData()))
+            state.SkipWithError("raw cleanup failed");
+        settle();
+
+        pairs.measure(state, [&] {
+            HBMimePasteboard pasteboard(&mime);
+            if (!helper.acceptDrop(&pasteboard))
+                state.SkipWithError("drop refused");
+        });
+        if (context->countItems() != existing + files)
+            state.SkipWithError("unexpected item count");
+        removeNewItems(existing);
+        QCoreApplication::processEvents();
+    }
+    pairs.report(state);
+    sqlite3_close(db);
+    HBObjectStore::shared()->close();
+}
+
 /// Text as an X11 program offers it: every format is a transfer of its own, so each read
 /// yields a fresh copy of the bytes.
 class TransferredText : public QMimeData
@@ -125,6 +256,12 @@ void BM_LargeTextDrop(benchmark::State &state)
 
 BENCHMARK(BM_TextDrop)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HundredFilesDrop)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThousandFilesDrop)
+    ->Arg(0)
+    ->Arg(10000)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeTextDrop)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The item store's hot paths: adding one item (the intake's save), reading the whole list
-// (the shelf's reload) and removing one item, on stores of realistic sizes.
+// (the shelf's reload) and removing one item, on stores of realistic sizes. The reads run
+// beside their floor, the same query through SQLite's own interface, and report the ratio.
+#include "FloorRatio.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "PasteboardFile.h"
@@ -16,6 +18,8 @@
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
+
+#include <malloc.h>
 
 #include <memory>
 
@@ -62,6 +66,68 @@ void freeDeadObjects()
     QCoreApplication::processEvents();
 }
 
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// What the objects of a fetch occupy on the heap, per item, while their context holds them.
+template <class Fetch> double bytesPerItem(HBObjectStore *store, Fetch fetch)
+{
+    auto context = store->newContext();
+    const std::size_t before = heapInUse();
+    const qsizetype count = fetch(context.get());
+    const std::size_t after = heapInUse();
+    return count ? double(after - before) / double(count) : 0.0;
+}
+
+// The shelf's list order, as the store sorts it.
+constexpr const char *kSortedItems = R"(SELECT id, "date", "imagePath", "path", "title", "order", "mainType"
+    FROM PasteboardItem ORDER BY "order" ASC, "date" DESC, id)";
+// Every item with its representations (type names, not their bytes), in list order.
+constexpr const char *kItemsWithTypes
+    = R"(SELECT i.id, i."date", i."imagePath", i."path", i."title", i."order", i."mainType",
+    t.id, t."type", t."item" FROM PasteboardItem i LEFT JOIN PasteboardType t ON t."item" = i.id
+    ORDER BY i."order" ASC, i."date" DESC, i.id, t.id)";
+
+// The floor of a fetch: a new connection that runs `sql` and reads every column of every
+// row as SQLite hands it out. Answers the number of rows (0 when the query failed).
+qint64 rawQuery(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    qint64 rows = 0;
+    // The store's own connection flags: one thread uses a connection at a time.
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+            qint64 sum = 0;
+            const int columns = sqlite3_column_count(statement);
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                ++rows;
+                for (int column = 0; column < columns; ++column) {
+                    switch (sqlite3_column_type(statement, column)) {
+                    case SQLITE_INTEGER:
+                        sum += sqlite3_column_int64(statement, column);
+                        break;
+                    case SQLITE_TEXT:
+                        sum += *sqlite3_column_text(statement, column);
+                        sum += sqlite3_column_bytes(statement, column);
+                        break;
+                    default:
+                        break;
+                    }
+                }
+            }
+            benchmark::DoNotOptimize(sum);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
 void BM_InsertAndSave(benchmark::State &state)
 {
     HBObjectStore *store = openStore(int(state.range(0)));
@@ -82,19 +148,79 @@ BENCHMARK(BM_InsertAndSave)
     ->Repetitions(5)
     ->Unit(benchmark::kMicrosecond);
 
-// The shelf's reload right after a launch: every row read into new objects.
+// The shelf's reload right after a launch: every row read into new objects, on a new
+// connection. Destroying the context and its objects afterwards is timed apart
+// ("teardown_ms"): the list lives on after a reload.
 void BM_FetchItemsCold(benchmark::State &state)
 {
     HBObjectStore *store = openStore(int(state.range(0)));
+    const QString path = store->path();
+    FloorRatio pairs;
     for (auto _ : state) {
-        auto context = store->newContext();
-        const QList<PasteboardItem *> items = context->fetchItems();
-        benchmark::DoNotOptimize(items.size());
-        if (items.size() != state.range(0))
-            state.SkipWithError("wrong count");
+        pairs.floor([&] {
+            if (rawQuery(path, kSortedItems) != state.range(0))
+                state.SkipWithError("raw query failed");
+        });
+        std::unique_ptr<HBObjectContext> context;
+        pairs.measure(state, [&] {
+            context = store->newContext();
+            const QList<PasteboardItem *> items = context->fetchItems();
+            benchmark::DoNotOptimize(items.size());
+            if (items.size() != state.range(0))
+                state.SkipWithError("wrong count");
+        });
+        pairs.aside("teardown", [&] { context.reset(); });
     }
+    pairs.report(state);
+    state.counters["bytes_per_item"]
+        = bytesPerItem(store, [](HBObjectContext *context) { return context->fetchItems().size(); });
 }
-BENCHMARK(BM_FetchItemsCold)->Arg(10000)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchItemsCold)->Arg(10000)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same reload as the shelf lists it: each item with its representations and its main
+// representation (their type names; the bytes are not needed for the list). Teardown apart,
+// as above.
+void BM_FetchItemsWithTypesCold(benchmark::State &state)
+{
+    HBObjectStore *store = openStore(int(state.range(0)));
+    const QString path = store->path();
+    FloorRatio pairs;
+    for (auto _ : state) {
+        pairs.floor([&] {
+            if (rawQuery(path, kItemsWithTypes) != state.range(0))
+                state.SkipWithError("raw query failed");
+        });
+        std::unique_ptr<HBObjectContext> context;
+        pairs.measure(state, [&] {
+            context = store->newContext();
+            qsizetype names = 0;
+            for (PasteboardItem *item : context->fetchItems(true)) {
+                for (const PasteboardType *type : item->types())
+                    names += type->type().size();
+                if (const PasteboardType *main = item->mainType())
+                    names += main->type().size();
+            }
+            benchmark::DoNotOptimize(names);
+            if (names == 0)
+                state.SkipWithError("no representations");
+        });
+        pairs.aside("teardown", [&] { context.reset(); });
+    }
+    pairs.report(state);
+    state.counters["bytes_per_item"] = bytesPerItem(store, [](HBObjectContext *context) {
+        const QList<PasteboardItem *> items = context->fetchItems(true);
+        for (PasteboardItem *item : items) {
+            item->types();
+            item->mainType();
+        }
+        return items.size();
+    });
+}
+BENCHMARK(BM_FetchItemsWithTypesCold)
+    ->Arg(10000)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Later reloads: the rows are read again, the objects already exist.
 void BM_FetchItemsWarm(benchmark::State &state)
@@ -111,17 +237,26 @@ void BM_DeleteAndSave(benchmark::State &state)
 {
     HBObjectStore *store = openStore(int(state.range(0)));
     HBObjectContext *context = store->defaultContext();
+    // A connection of the benchmark's own folds the untimed insert into the database file,
+    // so that the timed delete never pays for a checkpoint of what the insert wrote.
+    sqlite3 *checkpointer = nullptr;
+    if (sqlite3_open(store->path().toUtf8().constData(), &checkpointer) != SQLITE_OK)
+        state.SkipWithError("cannot open");
     int order = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         PasteboardItem *item = addItem(context, order++);
         context->saveAndWait();
         freeDeadObjects();
+        if (sqlite3_exec(checkpointer, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr)
+            != SQLITE_OK)
+            state.SkipWithError("checkpoint failed");
         state.ResumeTiming();
         item->deleteEntity();
         if (!context->saveAndWait())
             state.SkipWithError("save failed");
     }
+    sqlite3_close(checkpointer);
 }
 BENCHMARK(BM_DeleteAndSave)->Arg(10000)->Iterations(1000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 

@@ -306,19 +306,37 @@ bool HBPasteboardHelper::addItemsWithFilePaths(const QStringList &paths, const I
             outcome(false);
         return false;
     }
-    auto tally = std::make_shared<OutcomeTally>(outcome);
-    bool added = true;
+    // A drop of many files is one save: every item is made, placed and announced (pre-save)
+    // first, then all commit in one transaction, and each item's files and post-save follow
+    // in order. A commit per item would cost more than everything else the drop does.
+    HBObjectContext *context = defaultContext();
+    QList<PasteboardItem *> items;
+    int order = 0;
     for (const QString &path : paths) {
         PasteboardItem *item = PasteboardItem::pasteboardItemWithFilePaths({path});
         if (!item)
             continue;
-        tally->expect();
-        // A store that refuses one save refuses the next as well: stop and say so.
-        if (!finishItem(item, nullptr, preSave, postSave, [tally](bool saved) { tally->answer(saved); })) {
-            added = false;
-            break;
-        }
+        item->setDate(QDateTime::currentDateTimeUtc());
+        // The count includes the new, unsaved item, so it sorts after every other; the
+        // drop's later items take the places after it.
+        order = items.isEmpty() ? context->countItems() : order + 1;
+        item->setOrder(order);
+        if (preSave)
+            preSave(item);
+        items.append(item);
     }
+    auto tally = std::make_shared<OutcomeTally>(outcome);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        tally->expect();
+    const bool added = saveNewItems(items, [this, postSave, tally](PasteboardItem *saved, bool ok) {
+        if (ok) {
+            if (m_fileMaker)
+                m_fileMaker(saved, nullptr);
+            if (postSave)
+                postSave(saved);
+        }
+        tally->answer(ok);
+    });
     tally->answer(added);
     return added;
 }
@@ -351,30 +369,44 @@ bool HBPasteboardHelper::finishItem(PasteboardItem *item, const Pasteboard *past
 
 bool HBPasteboardHelper::saveNewItem(PasteboardItem *item, SaveDone done)
 {
+    return saveNewItems({item}, done);
+}
+
+bool HBPasteboardHelper::saveNewItems(const QList<PasteboardItem *> &items, const SaveDone &done)
+{
+    if (items.isEmpty())
+        return true;
+    const auto wait = [&] {
+        for (PasteboardItem *item : items)
+            m_pendingSaves.append({item, QDeadlineTimer(m_busyDeadline), done});
+    };
     if (!m_pendingSaves.isEmpty()) {
-        // Saved with the one that waits, after it: ids and order stay as the items came.
-        m_pendingSaves.append({item, QDeadlineTimer(m_busyDeadline), std::move(done)});
+        // Saved with the ones that wait, after them: ids and order stay as the items came.
+        wait();
         return true;
     }
-    HBObjectContext *context = item->managedObjectContext();
+    HBObjectContext *context = items.first()->managedObjectContext();
     QString error;
     int code = 0;
     if (context->saveAndWait(&error, &code)) {
-        done(item, true);
+        for (PasteboardItem *item : items)
+            done(item, true);
         return true;
     }
     if (HBObjectContext::isBusy(code)) {
-        qCWarning(lcIntake).noquote() << "DEBUG: the item store is locked; the new item waits:" << error;
-        m_pendingSaves.append({item, QDeadlineTimer(m_busyDeadline), std::move(done)});
+        qCWarning(lcIntake).noquote() << "DEBUG: the item store is locked; the new items wait:" << error;
+        wait();
         scheduleRetry();
         return true;
     }
-    // Nothing half-done stays behind: the unsaved item (with its representations) leaves
-    // the context, so that the next save does not carry it and fail again. Who showed it
-    // in preSave holds it weakly and sees it go.
-    qCWarning(lcIntake).noquote() << "DEBUG: could not save the new item:" << error;
-    context->deleteObject(item);
-    done(item, false);
+    // Nothing half-done stays behind: the unsaved items (with their representations) leave
+    // the context, so that the next save does not carry them and fail again. Who showed
+    // them in preSave holds them weakly and sees them go.
+    qCWarning(lcIntake).noquote() << "DEBUG: could not save the new items:" << error;
+    for (PasteboardItem *item : items)
+        context->deleteObject(item);
+    for (PasteboardItem *item : items)
+        done(item, false);
     return false;
 }
 

@@ -91,9 +91,11 @@ public:
         const ItemCallback &preSave = {}, const ItemCallback &postSave = {}, const Outcome &outcome = {});
 
     /// One item per path, in order, each titled by its file name, dated now and placed
-    /// last. A path no item can be made for is skipped. False when the store refused a
-    /// save: that item is removed again and the paths after it are not added. The outcome
-    /// is true when every item made was saved.
+    /// last. A path no item can be made for is skipped. All the items are saved together,
+    /// in one transaction (saveNewItems()): preSave runs for each item in order before the
+    /// save, then the files and postSave of each item in order after it. False when the
+    /// store refused the save: every item of the call is removed again. The outcome is true
+    /// when every item made was saved.
     bool addItemsWithFilePaths(const QStringList &paths, const ItemCallback &preSave = {},
         const ItemCallback &postSave = {}, const Outcome &outcome = {});
 
@@ -118,6 +120,10 @@ public:
     /// behind the first and are saved with it, in the order they came. Any other failure
     /// (full disk, damage) takes the item out at once. False when the save failed at once.
     bool saveNewItem(PasteboardItem *item, SaveDone done);
+    /// saveNewItem() for several new items of the default context at once: one transaction
+    /// commits them all or none, and `done` runs once per item, in the list's order, with
+    /// the same answer for all. While the store is locked they wait as one would.
+    bool saveNewItems(const QList<PasteboardItem *> &items, const SaveDone &done);
     /// Whether a new item waits for a locked store.
     bool hasPendingSaves() const { return !m_pendingSaves.isEmpty(); }
 

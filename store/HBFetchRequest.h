@@ -25,6 +25,10 @@ struct HBFetchRequest
     QList<HBSortDescriptor> sortDescriptors;
     QString predicateKey;
     QVariant predicateValue;
+    /// Items only: each item's representations (types()) and main representation come
+    /// with it in the same query, instead of one query per item when first used. Their
+    /// bytes are left out and read on first use: a list shows names, not data.
+    bool prefetchesTypes = false;
 
     /// A request for all objects of the entity with that table name; `ok` false when the
     /// name is no entity.

@@ -38,10 +38,12 @@ public:
     }
 
     /// Takes the row id read from the store; the object is looked up later.
-    void setStoredValue(const QVariant &value)
+    void setStoredValue(const QVariant &value) { setStoredRowId(value.isNull() ? 0 : value.toLongLong()); }
+    /// The same from the row id itself (0: no item).
+    void setStoredRowId(qint64 rowId)
     {
         m_item = nullptr;
-        m_rowId = value.isNull() ? 0 : value.toLongLong();
+        m_rowId = rowId;
         m_resolved = m_rowId == 0;
     }
 

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 class HBObjectContext;
+class HBStoredRow;
 
 /// Base of the stored entities. An object belongs to one context, which owns it and keeps
 /// exactly one object per stored row. The pointer stays valid until the object is deleted
@@ -58,6 +59,13 @@ protected:
     virtual QVariant primitiveValue(int field) const = 0;
     /// Sets a field from the store without marking it changed.
     virtual void setPrimitiveValue(int field, const QVariant &value) = 0;
+    /// Sets every field from a row read from the store, without marking changes. The
+    /// default goes through setPrimitiveValue(); entities read their columns directly.
+    /// A field the row does not hold (HBStoredRow::has()) is read on first use.
+    virtual void readStoredRow(const HBStoredRow &row);
+    /// Reads one field of the saved row (one the row of a list fetch left out); false when
+    /// the object is unsaved, out of its context, or the row can't be read.
+    bool readStoredField(int field, QVariant *value) const;
     /// For a relationship field: the related object when it is in memory (the store asks it
     /// for its id when saving, since a new object's id is known only then).
     virtual HBManagedObject *relatedObjectForField(int field) const = 0;
@@ -67,6 +75,9 @@ protected:
     /// memory (and the child not yet in it), or take it out.
     virtual void childAdded(HBManagedObject *) { }
     virtual void childRemoved(HBManagedObject *) { }
+    /// A fetch read the stored children of a to-many relationship with this object (the
+    /// children that still belong to it in memory): the list is loaded unless it is already.
+    virtual void childrenPrefetched(HBEntity, const QList<HBManagedObject *> &) { }
     /// Clears every to-one link to an object that leaves the context, without marking a
     /// change; returns the mask of the fields that pointed at it.
     virtual quint32 relatedObjectWillVanish(HBManagedObject *) { return 0; }

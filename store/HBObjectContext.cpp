@@ -4,6 +4,7 @@
 #include "HBManagedObject.h"
 #include "HBObjectStore.h"
 #include "HBSqliteConnection.h"
+#include "HBStoredRow.h"
 #include "PasteboardFile.h"
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
@@ -49,31 +50,59 @@ const QString &selectPrefix(HBEntity entity)
     return cache[size_t(entity)];
 }
 
+// An item fetch that prefetches representations reads, per row, the item (from column 0),
+// its main representation and one of its representations, both without their bytes:
+// "... FROM PasteboardItem i LEFT JOIN PasteboardType m ... LEFT JOIN PasteboardType t".
+// An item with several representations spans consecutive rows.
+constexpr quint32 kWithoutData = 1u << PasteboardType::DataField;
+
+QString typeColumnsWithoutData(QLatin1StringView alias)
+{
+    QString sql = QStringLiteral(", ") + alias + QStringLiteral(".id");
+    const HBEntityDescription &d = HBEntityDescription::of(HBEntity::Type);
+    for (int field = 0; field < d.columns.size(); ++field) {
+        if (!(kWithoutData & bit(field)))
+            sql += QStringLiteral(", ") + alias + u'.' + quoted(d.columns.at(field));
+    }
+    return sql;
+}
+
+const QString &selectItemsWithTypesPrefix()
+{
+    static const QString sql = [] {
+        const HBEntityDescription &item = HBEntityDescription::of(HBEntity::Item);
+        QString result = QStringLiteral("SELECT i.id");
+        for (QLatin1StringView column : item.columns)
+            result += QStringLiteral(", i.") + quoted(column);
+        result += typeColumnsWithoutData(QLatin1StringView("m"))
+            + typeColumnsWithoutData(QLatin1StringView("t"));
+        result += QStringLiteral(" FROM PasteboardItem i LEFT JOIN PasteboardType m ON m.id = i.")
+            + quoted(item.columns.at(PasteboardItem::MainTypeField))
+            + QStringLiteral(" LEFT JOIN PasteboardType t ON t.")
+            + quoted(HBEntityDescription::of(HBEntity::Type).columns.at(PasteboardType::ItemField))
+            + QStringLiteral(" = i.id");
+        return result;
+    }();
+    return sql;
+}
+
+// Where the main representation and the representation start in such a row.
+int prefetchedMainColumn()
+{
+    return 1 + int(HBEntityDescription::of(HBEntity::Item).columns.size());
+}
+
+int prefetchedTypeColumn()
+{
+    const int typeColumns
+        = 1 + int(HBEntityDescription::of(HBEntity::Type).columns.size()) - std::popcount(kWithoutData);
+    return prefetchedMainColumn() + typeColumns;
+}
+
 int ownerField(HBEntity entity)
 {
     const quint32 mask = HBEntityDescription::of(entity).relationshipMask;
     return mask ? std::countr_zero(mask) : -1;
-}
-
-QVariant columnValue(sqlite3_stmt *statement, int column)
-{
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-        return QVariant::fromValue<qint64>(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(statement, column);
-    case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
-            sqlite3_column_bytes(statement, column));
-    case SQLITE_BLOB: {
-        const int size = sqlite3_column_bytes(statement, column);
-        // An empty blob is still data, not a missing value.
-        return size ? QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)), size)
-                    : QByteArray("");
-    }
-    default:
-        return {};
-    }
 }
 
 // Values compare and bind in their stored form: dates as milliseconds, flags as integers.
@@ -163,11 +192,16 @@ HBObjectContext::HBObjectContext(
 
 HBObjectContext::~HBObjectContext()
 {
-    for (auto &objects : m_objects) {
-        for (HBManagedObject *object : std::as_const(objects)) {
-            object->m_context = nullptr;
-            delete object;
-        }
+    // Freed in address order, which is about the order they were made in: walking the
+    // identity map's own order would touch the objects of a large fetch at random.
+    std::vector<HBManagedObject *> all;
+    all.reserve(size_t(m_objects[0].size() + m_objects[1].size() + m_objects[2].size()));
+    for (auto &objects : m_objects)
+        all.insert(all.end(), objects.cbegin(), objects.cend());
+    std::sort(all.begin(), all.end());
+    for (HBManagedObject *object : all) {
+        object->m_context = nullptr;
+        delete object;
     }
     for (HBManagedObject *object : m_graveyard)
         delete object;
@@ -199,17 +233,16 @@ HBManagedObject *HBObjectContext::insertNewObject(HBEntity entity)
 }
 
 HBManagedObject *HBObjectContext::objectFromRow(
-    HBEntity entity, sqlite3_stmt *statement, QList<HBManagedObject *> &awoken)
+    HBEntity entity, const HBStoredRow &row, QList<HBManagedObject *> &awoken)
 {
-    const qint64 rowId = sqlite3_column_int64(statement, 0);
-    if (HBManagedObject *known = objects(entity).value(rowId))
-        return known;
+    const qint64 rowId = row.rowId();
+    HBManagedObject *&slot = objects(entity)[rowId];
+    if (slot)
+        return slot;
     HBManagedObject *object = makeObject(entity);
     object->m_rowId = rowId;
-    const int fieldCount = int(HBEntityDescription::of(entity).columns.size());
-    for (int field = 0; field < fieldCount; ++field)
-        object->setPrimitiveValue(field, columnValue(statement, field + 1));
-    objects(entity).insert(rowId, object);
+    object->readStoredRow(row);
+    slot = object;
     awoken.append(object);
     return object;
 }
@@ -225,9 +258,28 @@ bool HBObjectContext::readRow(HBEntity entity, qint64 rowId, QVariantList *value
     if (sqlite3_step(statement) != SQLITE_ROW)
         return false;
     const int fieldCount = int(HBEntityDescription::of(entity).columns.size());
+    const HBStoredRow row(statement, 0);
     values->clear();
     for (int field = 0; field < fieldCount; ++field)
-        values->append(columnValue(statement, field + 1));
+        values->append(row.value(field));
+    return true;
+}
+
+bool HBObjectContext::readField(const HBManagedObject *object, int field, QVariant *value)
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), Q_FUNC_INFO, "a context is used by its own thread");
+    const HBEntityDescription &d = HBEntityDescription::of(object->m_entity);
+    QMutexLocker lock(&m_connection->mutex());
+    sqlite3_stmt *statement = m_connection->statement(QStringLiteral("SELECT id, ")
+        + quoted(d.columns.at(field)) + QStringLiteral(" FROM ") + d.name + QStringLiteral(" WHERE id = ?"));
+    if (!statement)
+        return false;
+    HBStatementReset reset(statement);
+    sqlite3_bind_int64(statement, 1, object->m_rowId);
+    if (sqlite3_step(statement) != SQLITE_ROW)
+        return false;
+    // The row holds the one field: every field before it counts as left out.
+    *value = HBStoredRow(statement, 0, bit(field) - 1).value(field);
     return true;
 }
 
@@ -251,7 +303,7 @@ HBManagedObject *HBObjectContext::objectWithID(const HBObjectID &id)
         HBStatementReset reset(statement);
         sqlite3_bind_int64(statement, 1, id.rowId);
         if (sqlite3_step(statement) == SQLITE_ROW)
-            object = objectFromRow(id.entity, statement, awoken);
+            object = objectFromRow(id.entity, HBStoredRow(statement, 0), awoken);
     }
     for (HBManagedObject *awake : std::as_const(awoken))
         awake->awakeFromFetch();
@@ -283,7 +335,7 @@ QList<HBManagedObject *> HBObjectContext::fetchChildren(const HBManagedObject *o
         HBStatementReset reset(statement);
         sqlite3_bind_int64(statement, 1, owner->m_rowId);
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            HBManagedObject *child = objectFromRow(childEntity, statement, awoken);
+            HBManagedObject *child = objectFromRow(childEntity, HBStoredRow(statement, 0), awoken);
             // A child moved to another owner in memory belongs to that owner's list now.
             if (child->m_deleted || relatedRowId(child, field) != owner->m_rowId)
                 continue;
@@ -299,7 +351,10 @@ QList<HBManagedObject *> HBObjectContext::executeFetchRequest(const HBFetchReque
 {
     Q_ASSERT_X(QThread::currentThread() == thread(), Q_FUNC_INFO, "a context is used by its own thread");
     const HBEntityDescription &description = HBEntityDescription::of(request.entity);
-    QString sql = selectPrefix(request.entity);
+    const bool prefetch = request.prefetchesTypes && request.entity == HBEntity::Item;
+    // In the prefetch's join every column names its table.
+    const QString qualifier = prefetch ? QStringLiteral("i.") : QString();
+    QString sql = prefetch ? selectItemsWithTypesPrefix() : selectPrefix(request.entity);
 
     int predicateField = -1;
     QVariant predicateValue;
@@ -312,7 +367,7 @@ QList<HBManagedObject *> HBObjectContext::executeFetchRequest(const HBFetchReque
         }
         predicateValue = storedForm(request.predicateValue);
         // IS also matches a null value.
-        sql += QStringLiteral(" WHERE ") + quoted(description.columns.at(predicateField))
+        sql += QStringLiteral(" WHERE ") + qualifier + quoted(description.columns.at(predicateField))
             + QStringLiteral(" IS ?");
     }
     QList<std::pair<int, bool>> sortFields;
@@ -327,10 +382,13 @@ QList<HBManagedObject *> HBObjectContext::executeFetchRequest(const HBFetchReque
         }
         sortFields.append({field, sort.ascending});
         sortMask |= bit(field);
-        sql += quoted(description.columns.at(field))
+        sql += qualifier + quoted(description.columns.at(field))
             + (sort.ascending ? QStringLiteral(" ASC, ") : QStringLiteral(" DESC, "));
     }
-    sql += QStringLiteral("id");
+    sql += qualifier + QStringLiteral("id");
+    // An item's representations in the order they were stored, as types() lists them.
+    if (prefetch)
+        sql += QStringLiteral(", t.id");
 
     const quint32 predicateMask = predicateField >= 0 ? bit(predicateField) : 0;
     const bool relationshipPredicate = predicateMask & description.relationshipMask;
@@ -366,18 +424,47 @@ QList<HBManagedObject *> HBObjectContext::executeFetchRequest(const HBFetchReque
         HBStatementReset reset(statement);
         if (predicateField >= 0)
             bindValue(statement, 1, predicateValue);
+        const int mainColumn = prefetch ? prefetchedMainColumn() : 0;
+        const int typeColumn = prefetch ? prefetchedTypeColumn() : 0;
+        // The item whose rows are being read, and its representations as stored.
+        HBManagedObject *current = nullptr;
+        qint64 currentId = 0;
+        QList<HBManagedObject *> children;
+        const auto finishItem = [&] {
+            if (current && !current->m_deleted)
+                current->childrenPrefetched(HBEntity::Type, children);
+            children.clear();
+        };
         int rc;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            HBManagedObject *object = objectFromRow(request.entity, statement, awoken);
-            if (object->m_deleted)
-                continue;
-            // The row matched as stored; an unsaved change of the key decides instead.
-            if ((object->m_changedFields & predicateMask) && !matches(object))
-                continue;
-            results.append(object);
-            if (trackSeen)
-                seen.insert(object);
+            if (!prefetch || !current || sqlite3_column_int64(statement, 0) != currentId) {
+                if (prefetch)
+                    finishItem();
+                HBManagedObject *object = objectFromRow(request.entity, HBStoredRow(statement, 0), awoken);
+                current = object;
+                currentId = object->m_rowId;
+                if (prefetch && sqlite3_column_type(statement, mainColumn) != SQLITE_NULL)
+                    objectFromRow(HBEntity::Type, HBStoredRow(statement, mainColumn, kWithoutData), awoken);
+                // The row matched as stored; an unsaved change of the key decides instead.
+                if (!object->m_deleted && (!(object->m_changedFields & predicateMask) || matches(object))) {
+                    results.append(object);
+                    if (trackSeen)
+                        seen.insert(object);
+                }
+            }
+            if (prefetch && sqlite3_column_type(statement, typeColumn) != SQLITE_NULL) {
+                HBManagedObject *child
+                    = objectFromRow(HBEntity::Type, HBStoredRow(statement, typeColumn, kWithoutData), awoken);
+                // As fetchChildren(): a child moved to another owner in memory, or deleted,
+                // is not this item's any more.
+                if (!child->m_deleted && relatedRowId(child, PasteboardType::ItemField) == currentId)
+                    children.append(child);
+            }
         }
+        // An item's rows end where the next item's begin; the last one's only when the
+        // query ran to its end.
+        if (prefetch && rc == SQLITE_DONE)
+            finishItem();
         if (rc != SQLITE_DONE) {
             if (error)
                 *error = sqliteError(m_connection->handle());
@@ -445,12 +532,13 @@ int HBObjectContext::countForFetchRequest(const HBFetchRequest &request, QString
     return int(stored - deleted + m_inserted[int(request.entity)].size());
 }
 
-QList<PasteboardItem *> HBObjectContext::fetchItems()
+QList<PasteboardItem *> HBObjectContext::fetchItems(bool withTypes)
 {
-    const QList<HBManagedObject *> objects
-        = executeFetchRequest(PasteboardItem::fetchRequest()
-                                  .sortedBy(QStringLiteral("order"), true)
-                                  .sortedBy(QStringLiteral("date"), false));
+    HBFetchRequest request = PasteboardItem::fetchRequest()
+                                 .sortedBy(QStringLiteral("order"), true)
+                                 .sortedBy(QStringLiteral("date"), false);
+    request.prefetchesTypes = withTypes;
+    const QList<HBManagedObject *> objects = executeFetchRequest(request);
     QList<PasteboardItem *> items;
     items.reserve(objects.size());
     for (HBManagedObject *object : objects)
@@ -584,25 +672,32 @@ bool HBObjectContext::writeChanges(QHash<HBManagedObject *, qint64> &newIds, QSt
         const QVariant value = object->primitiveValue(field);
         return value.isNull() || value.toLongLong() <= 0 ? QVariant() : value;
     };
+    // One statement text per entity and set of fields, built once per save.
+    QHash<quint64, QString> updateStatements;
     const auto update = [&](HBManagedObject *object, qint64 rowId, quint32 mask) {
         const HBEntityDescription &d = HBEntityDescription::of(object->m_entity);
-        QString sql = QStringLiteral("UPDATE ") + d.name + QStringLiteral(" SET ");
-        QList<int> fields;
-        for (int field = 0; field < d.columns.size(); ++field) {
-            if (mask & bit(field)) {
-                sql += (fields.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(d.columns.at(field))
-                    + QStringLiteral(" = ?");
-                fields.append(field);
-            }
-        }
-        if (fields.isEmpty())
+        mask &= bit(int(d.columns.size())) - 1;
+        if (!mask)
             return true;
-        sqlite3_stmt *statement = m_connection->statement(sql + QStringLiteral(" WHERE id = ?"));
+        QString &sql = updateStatements[quint64(object->m_entity) << 32 | mask];
+        if (sql.isEmpty()) {
+            sql = QStringLiteral("UPDATE ") + d.name + QStringLiteral(" SET ");
+            for (int field = 0, written = 0; field < d.columns.size(); ++field) {
+                if (mask & bit(field)) {
+                    sql += (written++ ? QStringLiteral(", ") : QString()) + quoted(d.columns.at(field))
+                        + QStringLiteral(" = ?");
+                }
+            }
+            sql += QStringLiteral(" WHERE id = ?");
+        }
+        sqlite3_stmt *statement = m_connection->statement(sql);
         if (!statement)
             return false;
         HBStatementReset reset(statement);
         int index = 1;
-        for (int field : std::as_const(fields)) {
+        for (int field = 0; field < d.columns.size(); ++field) {
+            if (!(mask & bit(field)))
+                continue;
             bindValue(statement, index++,
                 (d.relationshipMask & bit(field)) ? relationshipValue(object, field)
                                                   : object->primitiveValue(field));
@@ -611,42 +706,53 @@ bool HBObjectContext::writeChanges(QHash<HBManagedObject *, qint64> &newIds, QSt
         return sqlite3_step(statement) == SQLITE_DONE;
     };
 
-    // Inserts first, without relationships: a new row's id is known only once it exists.
+    // Inserts first, in entity order. A new row's id is known only once it exists: an item
+    // is inserted before its representations and files, so their link to it goes in with
+    // their row; a link to a row inserted later (an item's new main representation) is
+    // written once every row exists.
+    std::vector<std::pair<HBManagedObject *, quint32>> unlinked;
     for (HBEntity entity : {HBEntity::Item, HBEntity::Type, HBEntity::File}) {
+        if (m_inserted[int(entity)].isEmpty())
+            continue;
         const HBEntityDescription &d = HBEntityDescription::of(entity);
         QString columns;
         QString values;
-        QList<int> fields;
         for (int field = 0; field < d.columns.size(); ++field) {
-            if (d.relationshipMask & bit(field))
-                continue;
-            columns += (fields.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(d.columns.at(field));
-            values += fields.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-            fields.append(field);
+            columns += (field ? QStringLiteral(", ") : QString()) + quoted(d.columns.at(field));
+            values += field ? QStringLiteral(", ?") : QStringLiteral("?");
         }
         const QString sql = QStringLiteral("INSERT INTO ") + d.name + QStringLiteral(" (") + columns
             + QStringLiteral(") VALUES (") + values + u')';
+        sqlite3_stmt *statement = m_connection->statement(sql);
+        if (!statement)
+            return fail();
         for (HBManagedObject *object : std::as_const(m_inserted[int(entity)])) {
-            sqlite3_stmt *statement = m_connection->statement(sql);
-            if (!statement)
-                return fail();
             HBStatementReset reset(statement);
-            int index = 1;
-            for (int field : std::as_const(fields))
-                bindValue(statement, index++, object->primitiveValue(field));
+            quint32 pending = 0;
+            for (int field = 0; field < d.columns.size(); ++field) {
+                if (d.relationshipMask & bit(field)) {
+                    const QVariant link = relationshipValue(object, field);
+                    if (link.isNull())
+                        pending |= bit(field);
+                    bindValue(statement, field + 1, link);
+                } else {
+                    bindValue(statement, field + 1, object->primitiveValue(field));
+                }
+            }
             if (sqlite3_step(statement) != SQLITE_DONE)
                 return fail();
             newIds.insert(object, sqlite3_last_insert_rowid(db));
+            if (pending)
+                unlinked.emplace_back(object, pending);
         }
     }
-    for (auto it = newIds.cbegin(); it != newIds.cend(); ++it) {
-        const quint32 relationships = HBEntityDescription::of(it.key()->m_entity).relationshipMask;
+    for (const auto &[object, pending] : unlinked) {
         quint32 mask = 0;
-        for (int field = 0; relationships >> field; ++field) {
-            if ((relationships & bit(field)) && !relationshipValue(it.key(), field).isNull())
+        for (int field = 0; pending >> field; ++field) {
+            if ((pending & bit(field)) && !relationshipValue(object, field).isNull())
                 mask |= bit(field);
         }
-        if (mask && !update(it.key(), it.value(), mask))
+        if (mask && !update(object, newIds.value(object), mask))
             return fail();
     }
     for (HBManagedObject *object : std::as_const(m_updated)) {

@@ -16,6 +16,7 @@
 class HBManagedObject;
 class HBObjectStore;
 class HBSqliteConnection;
+class HBStoredRow;
 class PasteboardFile;
 class PasteboardItem;
 struct sqlite3_stmt;
@@ -60,8 +61,10 @@ public:
     /// The number of objects executeFetchRequest() would return.
     int countForFetchRequest(const HBFetchRequest &request, QString *error = nullptr);
     /// Every item as the shelf lists them: `order` ascending, then `date` descending (an item
-    /// without a date after the dated ones of its order).
-    QList<PasteboardItem *> fetchItems();
+    /// without a date after the dated ones of its order). With `withTypes`, each item's
+    /// representations and main representation are read in the same query (their bytes on
+    /// first use; see HBFetchRequest::prefetchesTypes).
+    QList<PasteboardItem *> fetchItems(bool withTypes = false);
     /// The number of items, unsaved ones included.
     int countItems();
     /// File records whose `path` equals `path`.
@@ -105,9 +108,9 @@ private:
 
     QHash<qint64, HBManagedObject *> &objects(HBEntity entity) { return m_objects[int(entity)]; }
     HBManagedObject *makeObject(HBEntity entity);
-    HBManagedObject *objectFromRow(
-        HBEntity entity, sqlite3_stmt *statement, QList<HBManagedObject *> &awoken);
+    HBManagedObject *objectFromRow(HBEntity entity, const HBStoredRow &row, QList<HBManagedObject *> &awoken);
     bool readRow(HBEntity entity, qint64 rowId, QVariantList *values);
+    bool readField(const HBManagedObject *object, int field, QVariant *value);
     QList<HBManagedObject *> fetchChildren(const HBManagedObject *owner, HBEntity childEntity);
     qint64 relatedRowId(const HBManagedObject *object, int field) const;
     void forget(HBManagedObject *object);

@@ -6,7 +6,9 @@
 std::unique_ptr<HBSqliteConnection> HBSqliteConnection::open(const QString &name, int flags, QString *error)
 {
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(name.toUtf8().constData(), &db, flags, nullptr);
+    // Every use of a connection holds its mutex(), so SQLite's own per-call locking of the
+    // connection (the serialized mode) only adds a lock and an unlock to each column read.
+    const int rc = sqlite3_open_v2(name.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         if (error)
             *error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));

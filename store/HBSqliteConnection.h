@@ -17,8 +17,9 @@ struct sqlite3_stmt;
 class HBSqliteConnection
 {
 public:
-    /// Opens `name` (a path, or a "file:" URI) with the sqlite3_open_v2 `flags`. Returns
-    /// nullptr and fills `error` when SQLite refuses.
+    /// Opens `name` (a path, or a "file:" URI) with the sqlite3_open_v2 `flags` (plus
+    /// SQLITE_OPEN_NOMUTEX: mutex() serialises the connection). Returns nullptr and fills
+    /// `error` when SQLite refuses.
     static std::unique_ptr<HBSqliteConnection> open(const QString &name, int flags, QString *error);
 
     ~HBSqliteConnection();

@@ -6,6 +6,7 @@
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "HBPaths.h"
+#include "HBStoredRow.h"
 #include "ItemTitles.h"
 #include "PasteboardFile.h"
 #include "PasteboardType.h"
@@ -219,6 +220,18 @@ void PasteboardItem::childAdded(HBManagedObject *child)
     }
 }
 
+void PasteboardItem::childrenPrefetched(HBEntity entity, const QList<HBManagedObject *> &children)
+{
+    if (entity != HBEntity::Type || m_typesLoaded)
+        return;
+    m_typesLoaded = true;
+    for (HBManagedObject *child : children) {
+        auto *type = static_cast<PasteboardType *>(child);
+        if (!m_types.contains(type))
+            m_types.append(type);
+    }
+}
+
 void PasteboardItem::childRemoved(HBManagedObject *child)
 {
     if (auto *type = qobject_cast<PasteboardType *>(child))
@@ -326,6 +339,16 @@ QUrl PasteboardItem::previewItemURL() const
     return file && !file->path().isEmpty() ? QUrl::fromLocalFile(file->path()) : QUrl();
 }
 
+void PasteboardItem::setIconImage(const QImage &image)
+{
+    if (image.isNull())
+        m_iconImage.reset();
+    else if (m_iconImage)
+        *m_iconImage = image;
+    else
+        m_iconImage = std::make_unique<QImage>(image);
+}
+
 void PasteboardItem::updateTitleWithType(
     const QString &type, const QByteArray &data, const Pasteboard *pasteboard)
 {
@@ -358,7 +381,7 @@ void PasteboardItem::awakeFromFetch()
     if (!m_imagePath.isEmpty()) {
         QImage thumbnail;
         if (thumbnail.load(m_imagePath)) {
-            m_iconImage = thumbnail;
+            setIconImage(thumbnail);
             return;
         }
     }
@@ -412,6 +435,20 @@ void PasteboardItem::setPrimitiveValue(int field, const QVariant &value)
         m_mainTypeResolved = m_mainTypeId == 0;
         break;
     }
+}
+
+void PasteboardItem::readStoredRow(const HBStoredRow &row)
+{
+    m_hasDate = !row.isNull(DateField);
+    m_dateMs = m_hasDate ? row.integer(DateField) : 0;
+    m_imagePath = row.text(ImagePathField);
+    m_path = row.text(PathField);
+    m_title = row.text(TitleField);
+    m_order = qint16(qBound(qint64(std::numeric_limits<qint16>::min()), row.integer(OrderField),
+        qint64(std::numeric_limits<qint16>::max())));
+    m_mainType = nullptr;
+    m_mainTypeId = row.integer(MainTypeField);
+    m_mainTypeResolved = m_mainTypeId == 0;
 }
 
 HBManagedObject *PasteboardItem::relatedObjectForField(int field) const

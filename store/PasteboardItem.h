@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <memory>
+
 class Pasteboard;
 class PasteboardFile;
 class PasteboardType;
@@ -65,8 +67,8 @@ public:
     void removeFilesObject(PasteboardFile *file);
 
     /// In memory: the picture the shelf shows.
-    QImage iconImage() const { return m_iconImage; }
-    void setIconImage(const QImage &image) { m_iconImage = image; }
+    QImage iconImage() const { return m_iconImage ? *m_iconImage : QImage(); }
+    void setIconImage(const QImage &image);
     /// In memory: a picture is being generated, so no second generation starts.
     bool isGeneratingIcon() const { return m_isGeneratingIcon; }
     void setIsGeneratingIcon(bool generating) { m_isGeneratingIcon = generating; }
@@ -118,9 +120,11 @@ protected:
     void awakeFromFetch() override;
     QVariant primitiveValue(int field) const override;
     void setPrimitiveValue(int field, const QVariant &value) override;
+    void readStoredRow(const HBStoredRow &row) override;
     HBManagedObject *relatedObjectForField(int field) const override;
     void childAdded(HBManagedObject *child) override;
     void childRemoved(HBManagedObject *child) override;
+    void childrenPrefetched(HBEntity entity, const QList<HBManagedObject *> &children) override;
     quint32 relatedObjectWillVanish(HBManagedObject *object) override;
     QList<HBManagedObject *> cascadeTargets() override;
 
@@ -150,7 +154,8 @@ private:
     mutable QList<PasteboardFile *> m_files;
     mutable bool m_filesLoaded = false;
 
-    QImage m_iconImage;
+    /// Made when there is a picture: most rows of a long list never get one in memory.
+    std::unique_ptr<QImage> m_iconImage;
     bool m_isGeneratingIcon = false;
     bool m_iconIsPending = false;
 };

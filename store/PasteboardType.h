@@ -25,7 +25,8 @@ public:
     /// A request for all representations.
     static HBFetchRequest fetchRequest();
 
-    QByteArray data() const { return m_data; }
+    /// The bytes; a representation read by a list fetch reads them on first use.
+    QByteArray data() const;
     void setData(const QByteArray &data);
     QString type() const { return m_type; }
     void setType(const QString &type);
@@ -43,6 +44,7 @@ public:
 protected:
     QVariant primitiveValue(int field) const override;
     void setPrimitiveValue(int field, const QVariant &value) override;
+    void readStoredRow(const HBStoredRow &row) override;
     HBManagedObject *relatedObjectForField(int field) const override;
     HBManagedObject *owner() const override;
 
@@ -50,7 +52,9 @@ private:
     friend class HBObjectContext;
     explicit PasteboardType(HBObjectContext *context);
 
-    QByteArray m_data;
+    mutable QByteArray m_data;
+    /// False while the bytes are still only in the store.
+    mutable bool m_dataLoaded = true;
     QString m_type;
     mutable HBItemLink m_item;
 };

@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -182,8 +183,11 @@ TEST_F(Intake, ThreeFilesMakeThreeItemsOrOneStack)
         EXPECT_EQ(item->types(), QList<PasteboardType *>{item->mainType()});
     }
     EXPECT_EQ(journal.items, made);
-    const QStringList once = {QStringLiteral("pre unsaved"), QStringLiteral("files"), QStringLiteral("post")};
-    EXPECT_EQ(journal.events, once + once + once);
+    // One save for the drop: each item is announced unsaved, then each gets its files and
+    // its post-save, in the drop's order.
+    const QStringList pre = {QStringLiteral("pre unsaved")};
+    const QStringList after = {QStringLiteral("files"), QStringLiteral("post")};
+    EXPECT_EQ(journal.events, pre + pre + pre + after + after + after);
 
     HBUserDefaults::standardUserDefaults().setCombineIntoStacks(true);
     journal = {};
@@ -635,6 +639,46 @@ TEST_F(Intake, AddsWaitForALockedStoreWhileTheMainThreadGoesOn)
     EXPECT_EQ(saved.at(0)->title(), QStringLiteral("first"));
     HBObjectStore::shared()->close();
     EXPECT_EQ(queryCount(path), 2);
+}
+
+// The items of a file drop commit together or not at all: one transaction when the store
+// takes them, none of them kept (and no post-save, no file job) when it stays locked.
+TEST_F(Intake, AFileDropIsSavedWholeOrNotAtAll)
+{
+    HBPasteboardHelper &helper = HBPasteboardHelper::sharedHelper();
+    helper.setBusyDeadline(std::chrono::milliseconds(300));
+    QStringList messages;
+    helper.setRefusalHandler([&messages](const QString &message) { messages.append(message); });
+    const QString path = HBObjectStore::shared()->path();
+    const QStringList paths = files(3);
+    TestSupport::ExclusiveStoreLock lock;
+    ASSERT_TRUE(lock.hold(path));
+
+    std::optional<bool> outcome;
+    ASSERT_TRUE(drop({{QStringLiteral("text/uri-list"), uriList(paths)}}, &outcome));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(*outcome);
+    EXPECT_EQ(journal.events, QStringList(3, QStringLiteral("pre unsaved")));
+    EXPECT_TRUE(items().isEmpty());
+    EXPECT_FALSE(HBObjectStore::shared()->defaultContext()->hasChanges());
+    EXPECT_EQ(messages.size(), 1);
+
+    lock.release();
+    journal = {};
+    QSignalSpy commits(HBObjectStore::shared(), &HBObjectStore::contextDidSave);
+    ASSERT_TRUE(drop({{QStringLiteral("text/uri-list"), uriList(paths)}}, &outcome));
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_TRUE(*outcome);
+    EXPECT_EQ(commits.size(), 1) << "one transaction for the whole drop";
+    const QList<PasteboardItem *> saved = items();
+    ASSERT_EQ(saved.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(saved[i]->order(), i + 1);
+        EXPECT_FALSE(saved[i]->isInserted());
+    }
+    EXPECT_LT(saved[0]->objectID().rowId, saved[2]->objectID().rowId);
+    HBObjectStore::shared()->close();
+    EXPECT_EQ(queryCount(path), 3);
 }
 
 TEST(IntakeTypes, ListsInPriorityAndRegistrationOrder)

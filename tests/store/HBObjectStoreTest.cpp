@@ -133,6 +133,102 @@ TEST_F(ObjectStoreTest, KeepsOneObjectPerRowWithItsMemoryState)
     EXPECT_EQ(other->objectWithID({HBEntity::Item, id.rowId + 100}), nullptr);
 }
 
+// What a list shows of an item and what a drag takes from it, as text.
+QString describe(PasteboardItem *item)
+{
+    const auto type = [item](const PasteboardType *t) {
+        if (!t)
+            return QStringLiteral("none");
+        QString text = t->type() + u'=' + QString::fromUtf8(t->data());
+        if (t->data().isNull())
+            text += QStringLiteral("(null)");
+        if (t->item() != item)
+            text += QStringLiteral("(apart)");
+        return text;
+    };
+    QString text
+        = item->title() + QStringLiteral(" main ") + type(item->mainType()) + QStringLiteral(" types");
+    for (const PasteboardType *t : item->types())
+        text += u' ' + type(t);
+    return text;
+}
+
+// A list fetch that reads the representations with the items gives what reading them item
+// by item gives, the bytes included (read when first asked), keeps one object per row, and
+// respects what the context changed in memory and has not saved.
+TEST_F(ObjectStoreTest, PrefetchedRepresentationsMatchTheOnesReadOnDemand)
+{
+    const auto addType = [](PasteboardItem *item, const char *name, const QByteArray &data) {
+        PasteboardType *type = PasteboardType::create();
+        type->setType(QString::fromLatin1(name));
+        type->setData(data);
+        item->addTypesObject(type);
+        return type;
+    };
+    PasteboardItem *apart = makeItem(QStringLiteral("apart"), 0);
+    PasteboardType *main = PasteboardType::create();
+    main->setType(QStringLiteral("NSStringPboardType"));
+    main->setData("main text");
+    apart->setMainType(main);
+    addType(apart, "NSStringPboardType", "text");
+    addType(apart, "public.empty", QByteArray(""));
+    const PasteboardType *moved = addType(apart, "public.moved", "moves");
+    PasteboardItem *inTypes = makeItem(QStringLiteral("inTypes"), 1);
+    inTypes->setMainType(addType(inTypes, "NSFilenamesPboardType", "<plist/>"));
+    const PasteboardType *gone = addType(inTypes, "public.gone", "goes");
+    makeItem(QStringLiteral("bare"), 2);
+    ASSERT_TRUE(mainContext()->saveAndWait());
+    const HBObjectID movedId = moved->objectID();
+    const HBObjectID goneId = gone->objectID();
+
+    auto onDemand = HBObjectStore::shared()->newContext();
+    QStringList expected;
+    for (PasteboardItem *item : onDemand->fetchItems())
+        expected.append(describe(item));
+    ASSERT_EQ(expected.size(), 3);
+    EXPECT_EQ(expected.at(0),
+        QStringLiteral("apart main NSStringPboardType=main text(apart) types NSStringPboardType=text "
+                       "public.empty= public.moved=moves"));
+
+    auto prefetching = HBObjectStore::shared()->newContext();
+    const QList<PasteboardItem *> items = prefetching->fetchItems(true);
+    QStringList described;
+    for (PasteboardItem *item : items)
+        described.append(describe(item));
+    EXPECT_EQ(described, expected);
+    EXPECT_EQ(prefetching->fetchItems(true), items) << "one object per row";
+    EXPECT_EQ(prefetching->objectWithID(items.at(0)->types().at(0)->objectID()), items.at(0)->types().at(0));
+
+    // Changes in memory, made before the lists were read, decide over the stored rows.
+    auto changed = HBObjectStore::shared()->newContext();
+    PasteboardItem *target = changed->objectWithID<PasteboardItem>(items.at(1)->objectID());
+    changed->objectWithID<PasteboardType>(movedId)->setItem(target);
+    ASSERT_TRUE(changed->deleteObject(changed->objectWithID(goneId)));
+    QStringList lists;
+    for (PasteboardItem *item : changed->fetchItems(true)) {
+        QStringList names;
+        for (const PasteboardType *type : item->types())
+            names.append(type->type());
+        lists.append(item->title() + u':' + names.join(u','));
+    }
+    EXPECT_EQ(lists,
+        (QStringList{QStringLiteral("apart:NSStringPboardType,public.empty"),
+            QStringLiteral("inTypes:NSFilenamesPboardType,public.moved"), QStringLiteral("bare:")}));
+
+    // Bytes read on first use are saved only when changed; a change of the name keeps them.
+    PasteboardType *renamed = prefetching->fetchItems(true).at(0)->types().at(0);
+    renamed->setType(QStringLiteral("public.utf8-plain-text"));
+    PasteboardType *rewritten = prefetching->fetchItems(true).at(0)->types().at(1);
+    rewritten->setData("now with bytes");
+    ASSERT_TRUE(prefetching->saveAndWait());
+    auto reread = HBObjectStore::shared()->newContext();
+    const QList<PasteboardType *> back = reread->fetchItems().at(0)->types();
+    ASSERT_EQ(back.size(), 3);
+    EXPECT_EQ(back.at(0)->type(), QStringLiteral("public.utf8-plain-text"));
+    EXPECT_EQ(back.at(0)->data(), QByteArray("text"));
+    EXPECT_EQ(back.at(1)->data(), QByteArray("now with bytes"));
+}
+
 // Everything saved comes back after a restart, in tables and columns that the sqlite3 tool
 // reads by the entities' names.
 TEST_F(ObjectStoreTest, ReadsBackWhatWasSavedAfterRestart)
