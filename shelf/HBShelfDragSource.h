@@ -63,13 +63,26 @@ private:
     QList<QPointer<PasteboardItem>> m_draggingItems;
     bool m_takenByShelf = false;
     /// Parsed file lists by the address of their bytes, each with a copy of the bytes that
-    /// a hit is compared with (far cheaper than parsing). Only what the last drag used is
-    /// kept.
+    /// a hit is compared with, and the drag that last used it. Those the latest drags did
+    /// not use are dropped from time to time.
     struct ParsedFileList
     {
         QByteArray bytes;
         QStringList paths;
+        quint64 lastUsed = 0;
     };
     QHash<const char *, ParsedFileList> m_fileLists;
-    QHash<const char *, ParsedFileList> m_usedFileLists;
+    quint64 m_dragSerial = 0;
+
+    /// A type name met by the drag being written: whether it is the file list, whether it
+    /// is written (neither the file list nor excluded), and whether an item declared it yet.
+    struct TypeSlot
+    {
+        QString name;
+        bool isFileList = false;
+        bool written = false;
+        bool declared = false;
+    };
+    int slotOf(const QString &type);
+    QList<TypeSlot> m_typeSlots;
 };
