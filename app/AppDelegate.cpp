@@ -9,6 +9,7 @@
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "HBPasteboardHelper.h"
+#include "HBShelfItemModel.h"
 #include "HBUserDefaults.h"
 #include "HBWindowHints.h"
 #include "NVCore.h"
@@ -18,8 +19,14 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
+#include <utility>
+
+#include <malloc.h>
 
 namespace {
 
@@ -32,6 +39,10 @@ bool representsApplication(const QWidget *widget)
     const Qt::WindowType type = widget->windowType();
     return type == Qt::Window || type == Qt::Dialog;
 }
+
+// How long the work deferred past the first frame waits for a window that the window
+// manager never exposes.
+constexpr int firstFrameDeadlineMs = 1000;
 
 } // namespace
 
@@ -83,9 +94,18 @@ void AppDelegate::applicationDidFinishLaunching()
     addNVCNotificationObservers();
     addNotificationObservers();
 
-    // The shelf's own set-up loads the list and shows it when it holds items.
+    // The shelf's own set-up loads the list and shows it when it holds items. Its rows'
+    // type icons are looked up once the first frame is on screen.
+    HBShelfItemModel::deferTypeIconLookups();
     if (!m_dockWindowController)
         m_dockWindowController = HBDockWindowController::controller();
+    const auto windows = QApplication::topLevelWidgets();
+    const bool showing
+        = std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *w) { return w->isVisible(); });
+    // Without a window to wait for, the deferred work runs as soon as the event loop does;
+    // a quit before it still runs it.
+    QTimer::singleShot(showing ? firstFrameDeadlineMs : 0, this, &AppDelegate::applicationDidShowFirstFrame);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationDidShowFirstFrame);
 
     NVCConfig config;
     config.showsRunAtLoginButton = true;
@@ -102,8 +122,9 @@ void AppDelegate::setupCoreData()
 {
     HBObjectStore *store = HBObjectStore::shared();
     if (store->setup()) {
-        // What an earlier run saved but ended before writing is written now.
-        HBFileManager::sharedManager().recoverUnwrittenItems();
+        // What an earlier run saved but ended before writing is written after the first
+        // frame: finding it reads every item.
+        m_recoveryDue = true;
         return;
     }
     // The file is left exactly as it was; the user hears about it once, here.
@@ -186,6 +207,12 @@ void AppDelegate::showHideDockIcon()
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Expose && !m_firstFrameShown) {
+        auto *window = qobject_cast<QWindow *>(watched);
+        // Queued: the window paints its frame while this event is handled.
+        if (window && window->isExposed())
+            QMetaObject::invokeMethod(this, &AppDelegate::applicationDidShowFirstFrame, Qt::QueuedConnection);
+    }
     if (event->type() == QEvent::Show) {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (representsApplication(widget) && widget->windowHandle())
@@ -193,6 +220,21 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
                 widget->windowHandle(), !HBUserDefaults::standardUserDefaults().showIconInDock());
     }
     return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::applicationDidShowFirstFrame()
+{
+    if (m_firstFrameShown)
+        return;
+    m_firstFrameShown = true;
+    HBShelfItemModel::lookUpDeferredTypeIcons();
+    if (std::exchange(m_recoveryDue, false)) {
+        HBFileManager::sharedManager().recoverUnwrittenItems([] {
+            // The search read every item on the file worker, whose heap arena keeps what it
+            // freed: given back, so that the idle program holds only what it shows.
+            malloc_trim(0);
+        });
+    }
 }
 
 void AppDelegate::addNVCNotificationObservers()

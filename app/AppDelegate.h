@@ -73,9 +73,13 @@ private:
     void didToggleRunAtLogin(bool enabled);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    /// Start-up work the first frame does not need, run once after it.
+    void applicationDidShowFirstFrame();
 
     std::unique_ptr<HBDBusService> m_dbusService;
     std::unique_ptr<HBDockWindowController> m_dockWindowController;
     MessagePresenter m_presentMessage;
     bool m_didShow = false;
+    bool m_recoveryDue = false;
+    bool m_firstFrameShown = false;
 };

@@ -86,17 +86,30 @@ void quitOnTerminationSignals(QCoreApplication &app)
     sigaction(SIGINT, &action, nullptr);
 }
 
-// For the start-up benchmark: ends the process when the first window is on screen.
+// For the start-up benchmark, at the first exposed window: ends the process when
+// KELVORA_EXIT_WHEN_SHOWN is set, writes one byte to the descriptor KELVORA_SHOWN_FD names
+// when that is set (the benchmark then measures the process at rest).
 class FirstExposureProbe final : public QObject
 {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *window = qobject_cast<QWindow *>(watched);
-        if (event->type() == QEvent::Expose && window && window->isExposed())
+        if (event->type() != QEvent::Expose || !window || !window->isExposed())
+            return false;
+        bool ok = false;
+        const int fd = qEnvironmentVariableIntValue("KELVORA_SHOWN_FD", &ok);
+        if (ok && !m_told) {
+            m_told = true;
+            [[maybe_unused]] const ssize_t written = ::write(fd, "1", 1);
+        }
+        if (qEnvironmentVariableIsSet("KELVORA_EXIT_WHEN_SHOWN"))
             QCoreApplication::exit(0);
         return false;
     }
+
+private:
+    bool m_told = false;
 };
 
 } // namespace
@@ -159,7 +172,7 @@ int main(int argc, char **argv)
     HBWindowHints::setSharedHints(windowHints.get());
 
     FirstExposureProbe probe;
-    if (qEnvironmentVariableIsSet("KELVORA_EXIT_WHEN_SHOWN"))
+    if (qEnvironmentVariableIsSet("KELVORA_EXIT_WHEN_SHOWN") || qEnvironmentVariableIsSet("KELVORA_SHOWN_FD"))
         app.installEventFilter(&probe);
 
     delegate.applicationDidFinishLaunching();

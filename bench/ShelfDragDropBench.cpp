@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drag and drop through the shelf: preparing a drag out of 1,000 items (the pasteboard and
-// the MIME data handed to the drag), and a drop of 1,000 files, one item per file, through
-// the shelf window's drop handling (intake, a saved item and a row per file). Offscreen.
+// the MIME data handed to the drag) against a plain QMimeData with the same file list, and a
+// drop of 1,000 files, one item per file, through the shelf window's drop handling (intake,
+// a saved item and a row per file). Offscreen.
 #include "HBDockWindowController.h"
 #include "HBMimePasteboard.h"
 #include "HBObjectContext.h"
@@ -26,7 +27,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -59,6 +63,8 @@ void fillStore(int count)
         PasteboardType *main = PasteboardType::create(context);
         main->setType(T::NSFilenamesPboardType);
         main->setData(PropertyList::xmlStringArray({path}));
+        // As the intake makes them: the main representation is one of the item's.
+        main->setItem(item);
         item->setMainType(main);
         const QList<std::pair<QString, QByteArray>> types = text
             ? QList<std::pair<QString, QByteArray>>{{T::NSStringPboardType,
@@ -76,28 +82,98 @@ void fillStore(int count)
     context->saveAndWait();
 }
 
-void BM_DragOut1000Items(benchmark::State &state)
+double milliseconds(std::chrono::steady_clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The floor of a drag out: a plain QMimeData carrying the same file list, built from the
+// paths and read back as a uri-list, the way a receiver reads it.
+qsizetype plainMimeData(const QStringList &paths)
+{
+    QList<QUrl> urls;
+    urls.reserve(paths.size());
+    for (const QString &path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QByteArray list = mime.data(QStringLiteral("text/uri-list"));
+    benchmark::DoNotOptimize(list.constData());
+    return list.size();
+}
+
+// Building a drag's data for 1,000 rows (the pasteboard and the MIME data handed to the
+// drag), each time alternated with its floor; the figure is the drag's time, the counters
+// the floor's and the ratio of the medians. `reopen` makes every drag the first one after
+// the list was loaded (the store opened again and the list reloaded, untimed), so that
+// nothing an earlier drag read is still in memory.
+void dragOut(benchmark::State &state, bool reopen)
 {
     fillStore(1000);
+    const QString path = HBObjectStore::shared()->path();
     HBUserDefaults::standardUserDefaults().setDisableAnimations(true);
     auto controller = HBDockWindowController::controller();
     QList<int> rows;
-    for (int i = 0; i < 1000; ++i)
+    QStringList paths;
+    for (int i = 0; i < 1000; ++i) {
         rows.append(i);
-    qsizetype bytes = 0;
-    for (auto _ : state) {
-        HBMimePasteboard pasteboard;
-        controller->writeRowsWithIndexes(rows, &pasteboard);
-        const std::unique_ptr<QMimeData> mime = pasteboard.mimeData(false);
-        bytes = mime->data(QStringLiteral("text/uri-list")).size();
-        benchmark::DoNotOptimize(mime.get());
-        controller->draggingSessionEnded(Qt::IgnoreAction);
+        paths.append(g_home->path() + QStringLiteral("/files/%1.%2").arg(i).arg(i % 2 == 0 ? "txt" : "png"));
     }
+    qsizetype bytes = 0;
+    qsizetype floorBytes = 0;
+    std::vector<double> dragMs, floorMs;
+    for (auto _ : state) {
+        if (reopen) {
+            controller.reset();
+            HBObjectStore::shared()->close();
+            HBObjectStore::shared()->setup(path);
+            controller = HBDockWindowController::controller();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        {
+            HBMimePasteboard pasteboard;
+            controller->writeRowsWithIndexes(rows, &pasteboard);
+            const std::unique_ptr<QMimeData> mime = pasteboard.mimeData(false);
+            bytes = mime->data(QStringLiteral("text/uri-list")).size();
+            benchmark::DoNotOptimize(mime.get());
+        }
+        const auto dragEnd = std::chrono::steady_clock::now();
+        floorBytes = plainMimeData(paths);
+        const auto floorEnd = std::chrono::steady_clock::now();
+        controller->draggingSessionEnded(Qt::IgnoreAction);
+        dragMs.push_back(milliseconds(dragEnd - start));
+        floorMs.push_back(milliseconds(floorEnd - dragEnd));
+        state.SetIterationTime(milliseconds(dragEnd - start) / 1000);
+    }
+    if (bytes != floorBytes)
+        state.SkipWithError("the drag's uri-list differs in size from the floor's");
     state.counters["uri_list_bytes"] = double(bytes);
+    state.counters["drag_median_ms"] = median(dragMs);
+    state.counters["floor_median_ms"] = median(floorMs);
+    state.counters["ratio"] = median(floorMs) > 0 ? median(dragMs) / median(floorMs) : 0;
     controller.reset();
     HBObjectStore::shared()->close();
 }
-BENCHMARK(BM_DragOut1000Items)->Unit(benchmark::kMillisecond);
+
+// A drag of rows dragged before: what the items read for the first drag is still in memory.
+void BM_DragOut1000Items(benchmark::State &state)
+{
+    dragOut(state, false);
+}
+BENCHMARK(BM_DragOut1000Items)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The first drag after the list was loaded.
+void BM_FirstDragOut1000Items(benchmark::State &state)
+{
+    dragOut(state, true);
+}
+BENCHMARK(BM_FirstDragOut1000Items)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void BM_Drop1000Files(benchmark::State &state)
 {

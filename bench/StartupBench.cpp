@@ -1,22 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Whole-process start-up: Kelvora with 1,000 stored items, from exec until its first
-// window is exposed, against a bare Qt window program doing the same, alternated in one
-// run. Reports the median wall time and peak resident memory of each and their ratios.
+// Whole-process start-up and idle memory, each against a bare Qt window program doing the
+// same, the programs alternated in one run:
+// - start-up: from fork until the first window is exposed, wall time and peak resident
+//   memory until then, Kelvora with 1,000 stored items against the bare window;
+// - growth: Kelvora with 10,000 items against Kelvora with 1, per 1,000 items;
+// - idle: resident memory once the program has shown its window and gone quiet, Kelvora
+//   with 10,000 items against the bare window.
 // Needs an X display (eval "$(scripts/display.sh)") and, for Kelvora's single-instance
 // check, a session bus (dbus-run-session).
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "PasteboardItem.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -27,7 +36,7 @@ namespace {
 struct Sample
 {
     double milliseconds = 0;
-    long peakKiB = 0;
+    double peakMiB = 0;
     bool ok = false;
 };
 
@@ -38,27 +47,171 @@ double now()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-Sample runOnce(const QByteArray &program)
+// The environment a child gets: its own XDG folders, so that each program sees the store
+// made for it.
+void enterHome(const QString &home)
 {
-    const double start = now();
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, (home + u'/' + QLatin1String(name)).toLocal8Bit());
+}
+
+pid_t launch(const QByteArray &program, const QString &home, const char *variable, const char *value)
+{
     const pid_t pid = fork();
     if (pid == 0) {
-        setenv("KELVORA_EXIT_WHEN_SHOWN", "1", 1);
-        alarm(30);
+        enterHome(home);
+        setenv(variable, value, 1);
+        alarm(60);
         execl(program.constData(), program.constData(), static_cast<char *>(nullptr));
         _exit(127);
     }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
-        return {};
-    return {now() - start, usage.ru_maxrss, WIFEXITED(status) && WEXITSTATUS(status) == 0};
+    return pid;
 }
 
-double median(std::vector<double> values)
+// A started program that reports its first exposed window on a pipe.
+struct Launched
 {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    pid_t pid = -1;
+    int shown = -1;
+};
+
+Launched launchReporting(const QByteArray &program, const QString &home)
+{
+    int shown[2];
+    if (pipe2(shown, O_CLOEXEC) != 0)
+        return {};
+    // The child keeps a copy of the write end across exec: it writes a byte there when its
+    // first window is exposed.
+    const int childEnd = fcntl(shown[1], F_DUPFD, 10);
+    const std::string fd = std::to_string(childEnd);
+    const pid_t pid = launch(program, home, "KELVORA_SHOWN_FD", fd.c_str());
+    close(childEnd);
+    close(shown[1]);
+    return {pid, shown[0]};
+}
+
+bool waitUntilShown(const Launched &launched)
+{
+    pollfd wait{launched.shown, POLLIN, 0};
+    char byte = 0;
+    return launched.pid > 0 && poll(&wait, 1, 30000) == 1 && read(launched.shown, &byte, 1) == 1;
+}
+
+// Time until the first window is exposed, and the peak resident set until then. The
+// program is ended there: what it does afterwards, and its exit, are not start-up.
+Sample startUp(const QByteArray &program, const QString &home)
+{
+    const double start = now();
+    const Launched launched = launchReporting(program, home);
+    Sample sample;
+    sample.ok = waitUntilShown(launched);
+    sample.milliseconds = now() - start;
+    close(launched.shown);
+    if (launched.pid <= 0)
+        return {};
+    kill(launched.pid, SIGKILL);
+    rusage usage{};
+    if (wait4(launched.pid, nullptr, 0, &usage) != launched.pid)
+        return {};
+    sample.peakMiB = double(usage.ru_maxrss) / 1024;
+    return sample;
+}
+
+// The CPU time a process has used so far, in clock ticks; -1 when it is gone.
+long long cpuTicks(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which may itself hold spaces and parentheses.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return fields.at(11).toLongLong() + fields.at(12).toLongLong();
+}
+
+double residentMiB(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Resident memory once the program has shown its window and then used no CPU for a
+// quarter of a second (deferred start-up work done), within a deadline.
+Sample idle(const QByteArray &program, const QString &home)
+{
+    const Launched launched = launchReporting(program, home);
+    const pid_t pid = launched.pid;
+    Sample sample;
+    if (waitUntilShown(launched)) {
+        const double deadline = now() + 10000;
+        long long ticks = cpuTicks(pid);
+        double quietSince = now();
+        while (now() < deadline && now() - quietSince < 250) {
+            timespec step{0, 25 * 1000 * 1000};
+            nanosleep(&step, nullptr);
+            const long long current = cpuTicks(pid);
+            if (current != ticks) {
+                ticks = current;
+                quietSince = now();
+            }
+        }
+        sample.peakMiB = residentMiB(pid);
+        sample.ok = ticks >= 0 && now() < deadline;
+    }
+    close(launched.shown);
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    return sample;
+}
+
+struct Series
+{
+    std::vector<double> values;
+    double median() const
+    {
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    }
+    double spread() const
+    {
+        if (values.empty())
+            return 0;
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        return *high - *low;
+    }
+};
+
+void fill(const QString &home, int count)
+{
+    enterHome(home);
+    HBObjectStore *store = HBObjectStore::shared();
+    if (!store->setup())
+        std::exit(1);
+    const QDateTime date = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < count; ++i) {
+        PasteboardItem *item = PasteboardItem::pasteboardItemWithFilePaths(
+            {QStringLiteral("/home/user/Documents/report %1.pdf").arg(i)});
+        item->setOrder(i);
+        item->setDate(date);
+    }
+    store->defaultContext()->saveAndWait();
+    store->close();
+}
+
+double ratio(double a, double b)
+{
+    return b > 0 ? a / b : 0;
 }
 
 } // namespace
@@ -69,44 +222,80 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s KELVORA BARE_WINDOW [RUNS]\n", argv[0]);
         return 2;
     }
+    const QByteArray kelvora = argv[1];
+    const QByteArray bare = argv[2];
     const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 20;
-    QTemporaryDir home;
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, (home.path() + u'/' + QLatin1String(name)).toLocal8Bit());
+    QTemporaryDir temporary;
+    // Kept on request, to profile one program against the same stores afterwards.
+    if (qEnvironmentVariableIsSet("KELVORA_BENCH_KEEP_HOMES")) {
+        temporary.setAutoRemove(false);
+        std::printf("homes kept in %s\n", qPrintable(temporary.path()));
+    }
+    const QString one = temporary.path() + QStringLiteral("/one");
+    const QString thousand = temporary.path() + QStringLiteral("/thousand");
+    const QString tenThousand = temporary.path() + QStringLiteral("/ten-thousand");
+    const QString empty = temporary.path() + QStringLiteral("/bare");
     {
         QCoreApplication app(argc, argv);
-        HBObjectStore *store = HBObjectStore::shared();
-        if (!store->setup())
-            return 1;
-        for (int i = 0; i < 1000; ++i) {
-            PasteboardItem *item = PasteboardItem::pasteboardItemWithFilePaths(
-                {QStringLiteral("/home/user/Documents/report %1.pdf").arg(i)});
-            item->setOrder(i);
-            item->setDate(QDateTime::currentDateTimeUtc());
-        }
-        store->defaultContext()->saveAndWait();
-        store->close();
+        fill(one, 1);
+        fill(thousand, 1000);
+        fill(tenThousand, 10000);
     }
 
-    std::vector<double> kelvoraMs, bareMs, kelvoraKiB, bareKiB;
+    Series bareMs, bareMiB, k1000Ms, k1000MiB, k1Ms, k1MiB, k10000Ms, k10000MiB, bareIdle, k10000Idle;
+    Series timeRatio, memoryRatio, idleRatio;
     int failures = 0;
-    for (int i = 0; i < runs; ++i) {
-        const Sample bare = runOnce(argv[2]);
-        const Sample kelvora = runOnce(argv[1]);
-        failures += !bare.ok + !kelvora.ok;
-        if (bare.ok && kelvora.ok) {
-            bareMs.push_back(bare.milliseconds);
-            kelvoraMs.push_back(kelvora.milliseconds);
-            bareKiB.push_back(double(bare.peakKiB));
-            kelvoraKiB.push_back(double(kelvora.peakKiB));
+    const auto record = [&failures](const Sample &sample, Series &ms, Series &mib) {
+        failures += !sample.ok;
+        if (sample.ok) {
+            ms.values.push_back(sample.milliseconds);
+            mib.values.push_back(sample.peakMiB);
         }
+        return sample.ok;
+    };
+    // Idle samples carry no time.
+    Series unused;
+    for (int i = 0; i < runs; ++i) {
+        // A and B side by side, so that a slower moment of the machine hits both.
+        const Sample b = startUp(bare, empty);
+        const Sample k = startUp(kelvora, thousand);
+        const bool bareOk = record(b, bareMs, bareMiB);
+        if (record(k, k1000Ms, k1000MiB) && bareOk) {
+            timeRatio.values.push_back(ratio(k.milliseconds, b.milliseconds));
+            memoryRatio.values.push_back(ratio(k.peakMiB, b.peakMiB));
+        }
+        record(startUp(kelvora, one), k1Ms, k1MiB);
+        record(startUp(kelvora, tenThousand), k10000Ms, k10000MiB);
+        const Sample bi = idle(bare, empty);
+        const Sample ki = idle(kelvora, tenThousand);
+        const bool bareIdleOk = record(bi, unused, bareIdle);
+        if (record(ki, unused, k10000Idle) && bareIdleOk)
+            idleRatio.values.push_back(ratio(ki.peakMiB, bi.peakMiB));
     }
-    const double km = median(kelvoraMs), bm = median(bareMs);
-    const double kk = median(kelvoraKiB), bk = median(bareKiB);
-    std::printf("runs: %zu (failed: %d)\n", kelvoraMs.size(), failures);
-    std::printf("bare window:  %.1f ms  %.1f MiB peak\n", bm, bk / 1024);
-    std::printf("kelvora:      %.1f ms  %.1f MiB peak (1,000 stored items)\n", km, kk / 1024);
-    std::printf("ratio:        time %.2f  memory %.2f (target: at most 1.5 each)\n", bm > 0 ? km / bm : 0,
-        bk > 0 ? kk / bk : 0);
+
+    const auto line = [](const char *what, const Series &series, const char *unit) {
+        std::printf("  %-34s %8.1f %s  (spread %.1f)\n", what, series.median(), unit, series.spread());
+    };
+    std::printf("runs: %d (failed samples: %d); medians, spread = max - min\n", runs, failures);
+    std::printf("start-up until the first window is exposed:\n");
+    line("bare window", bareMs, "ms ");
+    line("kelvora, 1,000 items", k1000Ms, "ms ");
+    line("bare window peak", bareMiB, "MiB");
+    line("kelvora, 1,000 items peak", k1000MiB, "MiB");
+    std::printf("  ratio (median of pairs)            time %.2f (spread %.2f)  memory %.2f (spread %.2f)"
+                "  [goal <= 1.3 each]\n",
+        timeRatio.median(), timeRatio.spread(), memoryRatio.median(), memoryRatio.spread());
+    std::printf("growth, 10,000 against 1 item:\n");
+    line("kelvora, 1 item", k1Ms, "ms ");
+    line("kelvora, 10,000 items", k10000Ms, "ms ");
+    line("kelvora, 1 item peak", k1MiB, "MiB");
+    line("kelvora, 10,000 items peak", k10000MiB, "MiB");
+    std::printf("  per 1,000 items                    %.2f ms  %.2f MiB  [goal <= 0.5 ms, 0.3 MiB]\n",
+        (k10000Ms.median() - k1Ms.median()) / 9.999, (k10000MiB.median() - k1MiB.median()) / 9.999);
+    std::printf("idle resident memory:\n");
+    line("bare window", bareIdle, "MiB");
+    line("kelvora, 10,000 items", k10000Idle, "MiB");
+    std::printf("  ratio (median of pairs)            %.2f (spread %.2f)  [goal <= 1.4]\n",
+        idleRatio.median(), idleRatio.spread());
     return failures ? 1 : 0;
 }

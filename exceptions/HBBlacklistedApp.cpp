@@ -34,14 +34,24 @@ HBBlacklistedAppPtr HBBlacklistedApp::appWithDictionary(const QVariant &record)
     app->m_name = text(nameKey);
     app->m_bundle = text(bundleKey);
     app->m_iconPath = text(iconPathKey);
-    // Unreadable or missing files leave the entry without a picture; it still counts.
-    if (!app->m_iconPath.isEmpty())
-        app->m_icon = QImage(app->m_iconPath);
+    app->m_iconRead = app->m_iconPath.isEmpty();
     return app;
+}
+
+QImage HBBlacklistedApp::icon() const
+{
+    // Unreadable or missing files leave the entry without a picture; it still counts.
+    if (!m_iconRead) {
+        m_iconRead = true;
+        m_icon = QImage(m_iconPath);
+    }
+    return m_icon;
 }
 
 void HBBlacklistedApp::saveIcon()
 {
+    // Read before its file, which may be the one replaced here, goes.
+    const QImage picture = icon();
     const QString path = iconFileForBundle(m_bundle);
     QFile::remove(path);
     // Failures leave no file; the entry keeps its place without a picture. Owner-only,
@@ -49,7 +59,7 @@ void HBBlacklistedApp::saveIcon()
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)
         || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || !m_icon.save(&file, "PNG") || !file.commit())
+        || !picture.save(&file, "PNG") || !file.commit())
         file.cancelWriting();
     m_iconPath = path;
 }

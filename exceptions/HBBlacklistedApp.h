@@ -24,7 +24,8 @@ public:
 
     /// A new entry; writes its icon file at once (saveIcon), which sets iconPath().
     static HBBlacklistedAppPtr appWithName(const QString &name, const QString &bundle, const QImage &icon);
-    /// An entry from its record, with the icon read from the record's iconPath. Writes
+    /// An entry from its record, with the icon read from the record's iconPath when first
+    /// asked for (the list is read at start, its pictures only shown later). Writes
     /// nothing. A missing or non-text value reads as empty; anything but a dictionary
     /// gives an entry whose values are all empty.
     static HBBlacklistedAppPtr appWithDictionary(const QVariant &record);
@@ -45,14 +46,19 @@ public:
     void setName(const QString &name) { m_name = name; }
     QString bundle() const { return m_bundle; }
     void setBundle(const QString &bundle) { m_bundle = bundle; }
-    QImage icon() const { return m_icon; }
-    void setIcon(const QImage &icon) { m_icon = icon; }
+    QImage icon() const;
+    void setIcon(const QImage &icon)
+    {
+        m_icon = icon;
+        m_iconRead = true;
+    }
     QString iconPath() const { return m_iconPath; }
     void setIconPath(const QString &iconPath) { m_iconPath = iconPath; }
 
 private:
     QString m_name;
     QString m_bundle;
-    QImage m_icon;
+    mutable QImage m_icon;
+    mutable bool m_iconRead = true;
     QString m_iconPath;
 };

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBMimePasteboard.h"
 
+#include "PasteboardTypes.h"
+#include "PropertyList.h"
+
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QObject>
@@ -132,8 +135,11 @@ QByteArray HBMimePasteboard::dataForType(const QString &type) const
 {
     if (m_written) {
         for (const HBMimeTypes::Entry &entry : *m_written) {
-            if (entry.first == type)
-                return nonNull(entry.second);
+            if (entry.first != type)
+                continue;
+            if (m_writtenPaths && type == PasteboardTypes::NSFilenamesPboardType)
+                return PropertyList::xmlStringArray(*m_writtenPaths);
+            return nonNull(entry.second);
         }
         return {};
     }
@@ -183,6 +189,7 @@ void HBMimePasteboard::startWriting()
 void HBMimePasteboard::clearContents()
 {
     m_written = QList<HBMimeTypes::Entry>();
+    m_writtenPaths.reset();
     ++m_changeCount;
     publish();
 }
@@ -202,6 +209,8 @@ void HBMimePasteboard::addTypes(const QStringList &types)
 bool HBMimePasteboard::setData(const QByteArray &data, const QString &type)
 {
     startWriting();
+    if (type == PasteboardTypes::NSFilenamesPboardType)
+        m_writtenPaths.reset();
     auto it = std::find_if(m_written->begin(), m_written->end(),
         [&type](const HBMimeTypes::Entry &entry) { return entry.first == type; });
     if (it != m_written->end())
@@ -212,10 +221,26 @@ bool HBMimePasteboard::setData(const QByteArray &data, const QString &type)
     return true;
 }
 
+void HBMimePasteboard::setFilePaths(const QStringList &paths)
+{
+    // The entry stays empty until the property list is read: dataForType() makes it.
+    startWriting();
+    const QString type = PasteboardTypes::NSFilenamesPboardType;
+    auto it = std::find_if(m_written->begin(), m_written->end(),
+        [&type](const HBMimeTypes::Entry &entry) { return entry.first == type; });
+    if (it != m_written->end())
+        it->second = QByteArray();
+    else
+        m_written->append({type, QByteArray()});
+    m_writtenPaths = paths;
+    publish();
+}
+
 std::unique_ptr<QMimeData> HBMimePasteboard::mimeData(bool forClipboard) const
 {
     if (m_written)
-        return HBMimeTypes::writeMimeData(*m_written, forClipboard);
+        return HBMimeTypes::writeMimeData(
+            *m_written, forClipboard, m_writtenPaths ? &*m_writtenPaths : nullptr);
     QList<HBMimeTypes::Entry> content;
     for (const QString &type : types())
         content.append({type, dataForType(type)});

@@ -59,6 +59,10 @@ public:
     void clearContents() override;
     void addTypes(const QStringList &types) override;
     bool setData(const QByteArray &data, const QString &type) override;
+    /// Stores a file list under NSFilenamesPboardType, as setPropertyList() with the paths
+    /// would. The paths are kept as they are: mimeData() uses them directly, and the
+    /// property list is only made when the type's data is read.
+    void setFilePaths(const QStringList &paths);
 
     /// The written content as MIME data for a QDrag or QClipboard::setMimeData(); a file
     /// list also goes out as x-special/gnome-copied-files when `forClipboard`.
@@ -90,6 +94,9 @@ private:
 
     /// Written content, when this pasteboard has been written to.
     std::optional<QList<HBMimeTypes::Entry>> m_written;
+    /// The written file list as paths, when setFilePaths() wrote it last; its entry in
+    /// m_written then holds the property list only once it was asked for.
+    std::optional<QStringList> m_writtenPaths;
 
     qint64 m_changeCount = 1;
     mutable qint64 m_loadedCount = 0;

@@ -15,6 +15,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace HBMimeTypes {
@@ -486,7 +487,96 @@ QList<Entry> readTypes(const QMimeData &mime, QHash<QString, QByteArray> &cache)
     return result;
 }
 
+namespace {
+
+/// MIME data that keeps a file list's text/uri-list as the bytes it was built as. QMimeData
+/// itself keeps a URI list as URLs, parsing every line when it is set and encoding each URL
+/// again when it is read: for a drag of thousands of files, most of the drag's cost. The
+/// URLs are only made when asked for as URLs.
+class FileListMimeData final : public QMimeData
+{
+public:
+    void setUriList(const QByteArray &uriList, qsizetype position)
+    {
+        m_uriList = uriList;
+        m_position = position;
+    }
+
+    QStringList formats() const override
+    {
+        QStringList all = QMimeData::formats();
+        all.insert(qMin(m_position, all.size()), QString(UriList));
+        return all;
+    }
+
+protected:
+    QVariant retrieveData(const QString &format, QMetaType type) const override
+    {
+        if (format != UriList)
+            return QMimeData::retrieveData(format, type);
+        if (type.id() == QMetaType::QByteArray)
+            return m_uriList;
+        // Asked for as anything else, the list is what QMimeData would hold: URLs.
+        QVariantList urls;
+        for (const QByteArray &line : m_uriList.split('\n')) {
+            const QByteArray url = line.trimmed();
+            if (!url.isEmpty())
+                urls.append(QUrl::fromEncoded(url));
+        }
+        return urls;
+    }
+
+private:
+    QByteArray m_uriList;
+    qsizetype m_position = 0;
+};
+
+} // namespace
+
+QByteArray fileUrl(const QString &path)
+{
+    // The printable ASCII characters that stay as they are in the path of an encoded URL
+    // (RFC 3986's unreserved characters, sub-delimiters, ':', '@' and the separator '/'),
+    // taken from QUrl itself once so that both ways always agree.
+    static const std::array<bool, 128> kept = [] {
+        std::array<bool, 128> table{};
+        for (char c = 0x21; c < 0x7f; ++c) {
+            const QByteArray segment(1, c);
+            table[size_t(c)] = QUrl::fromLocalFile(QString::fromLatin1("/a" + segment + "b")).toEncoded()
+                == "file:///a" + segment + "b";
+        }
+        return table;
+    }();
+    static constexpr char hex[] = "0123456789ABCDEF";
+    // QUrl reads a leading "//" as a host, and a path that isn't absolute gets no "file://".
+    const bool plain = path.startsWith(u'/') && !path.startsWith(QLatin1StringView("//"));
+    if (!plain)
+        return QUrl::fromLocalFile(path).toEncoded();
+    QByteArray url;
+    url.reserve(7 + path.size() * 3 / 2);
+    url.append("file://");
+    for (const QChar character : path) {
+        const char16_t unit = character.unicode();
+        if (unit >= 0x80 || unit < 0x20 || unit == 0x7f)
+            return QUrl::fromLocalFile(path).toEncoded();
+        if (kept[unit]) {
+            url.append(char(unit));
+        } else {
+            url.append('%');
+            url.append(hex[unit >> 4]);
+            url.append(hex[unit & 0xf]);
+        }
+    }
+    return url;
+}
+
 std::unique_ptr<QMimeData> writeMimeData(const QList<Entry> &content, bool forClipboard)
+{
+    return writeMimeData(content, forClipboard, nullptr);
+}
+
+std::unique_ptr<QMimeData> writeMimeData(
+    const QList<Entry> &content, bool forClipboard, const QStringList *filePaths)
 {
     QList<Entry> out;
     const auto set = [&out](const QString &format, const QByteArray &bytes) {
@@ -512,8 +602,9 @@ std::unique_ptr<QMimeData> writeMimeData(const QList<Entry> &content, bool forCl
     }
 
     const std::optional<QByteArray> text = find(T::NSStringPboardType);
-    const QStringList paths
-        = PropertyList::stringArray(find(T::NSFilenamesPboardType).value_or(QByteArray()));
+    const QStringList paths = filePaths
+        ? *filePaths
+        : PropertyList::stringArray(find(T::NSFilenamesPboardType).value_or(QByteArray()));
 
     Links links;
     const QVariant webLinks
@@ -555,8 +646,9 @@ std::unique_ptr<QMimeData> writeMimeData(const QList<Entry> &content, bool forCl
     if (!paths.isEmpty()) {
         QByteArray uriList;
         QList<QByteArray> uris;
+        uris.reserve(paths.size());
         for (const QString &path : paths) {
-            uris.append(QUrl::fromLocalFile(path).toEncoded());
+            uris.append(fileUrl(path));
             uriList += uris.back() + "\r\n";
         }
         set(UriList, uriList);
@@ -619,6 +711,20 @@ std::unique_ptr<QMimeData> writeMimeData(const QList<Entry> &content, bool forCl
     if (const auto rows = find(T::DragIdentifier))
         set(KelvoraRows, *rows);
 
+    if (!paths.isEmpty()) {
+        // The file list's URI list stays the bytes built above; everything else is set as
+        // usual, in the same order.
+        qsizetype position = 0;
+        auto mime = std::make_unique<FileListMimeData>();
+        for (const Entry &entry : out) {
+            if (entry.first == UriList)
+                mime->setUriList(entry.second, position);
+            else
+                mime->setData(entry.first, entry.second);
+            ++position;
+        }
+        return mime;
+    }
     auto mime = std::make_unique<QMimeData>();
     for (const Entry &entry : out)
         mime->setData(entry.first, entry.second);

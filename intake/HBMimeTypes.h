@@ -84,6 +84,16 @@ QList<Entry> readTypes(const QMimeData &mime, QHash<QString, QByteArray> &cache)
 /// paths as text/plain, and also x-special/gnome-copied-files when `forClipboard`; links
 /// become text/uri-list, _NETSCAPE_URL and text/x-moz-url.
 std::unique_ptr<QMimeData> writeMimeData(const QList<Entry> &content, bool forClipboard);
+/// The same, with the file list given as its paths (`filePaths`, when not null) instead of
+/// the property list under NSFilenamesPboardType, which is then not read: a drag out of
+/// many items already holds the paths, and turning them into XML and back costs more than
+/// the rest of the drag.
+std::unique_ptr<QMimeData> writeMimeData(
+    const QList<Entry> &content, bool forClipboard, const QStringList *filePaths);
+
+/// A local path as the encoded file URL QUrl::fromLocalFile(path).toEncoded() gives, built
+/// directly for the common absolute paths (a drag of thousands of files builds one each).
+QByteArray fileUrl(const QString &path);
 
 /// Whether MIME formats announced by a drag can carry any of `types`, judged from the
 /// names alone (no data is read, which a drag-enter handler must not do): the drop

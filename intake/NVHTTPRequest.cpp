@@ -2,14 +2,12 @@
 #include "NVHTTPRequest.h"
 
 #include "IntakeLogging.h"
+#include "NVHTTPTransfer.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QThread>
@@ -36,10 +34,8 @@ NVHTTPRequest::NVHTTPRequest()
 
 NVHTTPRequest::~NVHTTPRequest()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
+    if (m_transfer)
+        m_transfer->stop();
 }
 
 NVHTTPRequest::SuccessBlock NVHTTPRequest::successBlock() const
@@ -61,24 +57,23 @@ void NVHTTPRequest::GET(const QUrl &url, SuccessBlock success, FailureBlock fail
         m_successBlock = std::move(success);
         m_failureBlock = std::move(failure);
     }
-    if (m_reply || m_done) {
+    if (m_transfer || m_done) {
         qCWarning(lcIntake, "[DEBUG] NVHTTPRequest is not reused");
         return;
     }
     m_self = shared_from_this();
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-
-    if (!m_manager)
-        m_manager = new QNetworkAccessManager(this);
-    m_reply = m_manager->get(request);
-    // Bodies are read as they arrive, so Qt's own buffer never holds more than a chunk.
-    m_reply->setReadBufferSize(qint64(1) << 20);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &NVHTTPRequest::onMetaData);
-    connect(m_reply, &QNetworkReply::readyRead, this, &NVHTTPRequest::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &NVHTTPRequest::onFinished);
+    NVHTTPTransfer::Callbacks callbacks;
+    callbacks.metaData = [this](qint64 status, qint64 length) { onMetaData(status, length); };
+    callbacks.readyRead = [this] { onReadyRead(); };
+    callbacks.finished = [this](bool broke, const QString &message) { onFinished(broke, message); };
+    QString error;
+    m_transfer = NVHTTPTransfer::start(url, std::move(callbacks), &error);
+    if (!m_transfer) {
+        fail(Error{Error::Network, error});
+        return;
+    }
+    m_loading = true;
 
     // An idle time-out: it restarts whenever something arrives, so a long but steady
     // download is never cut off.
@@ -90,26 +85,24 @@ void NVHTTPRequest::GET(const QUrl &url, SuccessBlock success, FailureBlock fail
     m_timer->start();
 }
 
-void NVHTTPRequest::onMetaData()
+void NVHTTPRequest::onMetaData(qint64 status, qint64 contentLength)
 {
-    if (!m_reply || m_done)
+    if (!m_loading || m_done)
         return;
     m_timer->start();
-    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    m_statusCode = status.isValid() ? status.toLongLong() : 0;
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > m_maximumBodySize)
+    m_statusCode = status;
+    if (contentLength > m_maximumBodySize)
         fail(Error{
             Error::TooLarge, QStringLiteral("The response is larger than %1 bytes").arg(m_maximumBodySize)});
 }
 
 void NVHTTPRequest::onReadyRead()
 {
-    if (!m_reply || m_done)
+    if (!m_loading || m_done)
         return;
     m_timer->start();
-    while (!m_done && m_reply && m_reply->bytesAvailable() > 0) {
-        const QByteArray chunk = m_reply->read(qint64(1) << 20);
+    while (!m_done && m_loading && m_transfer->bytesAvailable() > 0) {
+        const QByteArray chunk = m_transfer->read(qint64(1) << 20);
         if (chunk.isEmpty())
             break;
         if (!appendBody(chunk))
@@ -145,18 +138,17 @@ bool NVHTTPRequest::appendBody(const QByteArray &bytes)
     return true;
 }
 
-void NVHTTPRequest::onFinished()
+void NVHTTPRequest::onFinished(bool broke, const QString &message)
 {
-    if (!m_reply || m_done)
+    if (!m_loading || m_done)
         return;
     onReadyRead();
     if (m_done)
         return;
-    const QNetworkReply::NetworkError error = m_reply->error();
     // Qt reports HTTP statuses such as 404 as errors too; a response that came with a status
     // is a completed response, judged by the status rule below like any other.
-    if (error != QNetworkReply::NoError && m_statusCode == 0) {
-        fail(Error{Error::Network, m_reply->errorString()});
+    if (broke && m_statusCode == 0) {
+        fail(Error{Error::Network, message});
         return;
     }
     if (m_received > 0 && m_statusCode <= 200)
@@ -167,7 +159,7 @@ void NVHTTPRequest::onFinished()
 
 void NVHTTPRequest::onTimeout()
 {
-    if (m_reply && !m_done)
+    if (m_loading && !m_done)
         fail(Error{Error::Timeout, QStringLiteral("No response within %1 seconds").arg(m_timeoutInterval)});
 }
 
@@ -176,13 +168,8 @@ void NVHTTPRequest::finish()
     m_done = true;
     if (m_timer)
         m_timer->stop();
-    if (m_reply) {
-        QNetworkReply *reply = std::exchange(m_reply, nullptr);
-        reply->disconnect(this);
-        // abort() on a finished reply does nothing; on a running one it closes the connection.
-        reply->abort();
-        reply->deleteLater();
-    }
+    if (std::exchange(m_loading, false))
+        m_transfer->stop();
     if (m_spill)
         m_spill->flush();
 }

@@ -12,8 +12,7 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class NVHTTPTransfer;
 class QTemporaryFile;
 class QTimer;
 
@@ -88,7 +87,7 @@ public:
     /// The HTTP status of the response; 0 until one arrives and for file URLs.
     qint64 statusCode() const { return m_statusCode; }
     /// Whether the transfer is running.
-    bool isLoading() const { return m_reply != nullptr; }
+    bool isLoading() const { return m_loading; }
     /// The body's size so far.
     qint64 responseSize() const { return m_received; }
     /// The whole body. A body that went to a temporary file is read back from it; callers
@@ -102,9 +101,9 @@ public:
 private:
     NVHTTPRequest();
 
-    void onMetaData();
+    void onMetaData(qint64 status, qint64 contentLength);
     void onReadyRead();
-    void onFinished();
+    void onFinished(bool broke, const QString &message);
     void onTimeout();
     bool appendBody(const QByteArray &bytes);
     void fail(const std::optional<Error> &error);
@@ -128,8 +127,9 @@ private:
     std::unique_ptr<QTemporaryFile> m_spill;
     bool m_done = false;
 
-    QNetworkAccessManager *m_manager = nullptr;
-    QNetworkReply *m_reply = nullptr;
+    /// Kept until the request goes, so that a transfer never dies inside its own callback.
+    std::unique_ptr<NVHTTPTransfer> m_transfer;
+    bool m_loading = false;
     QTimer *m_timer = nullptr;
     /// Held from GET() until the callback has been scheduled.
     std::shared_ptr<NVHTTPRequest> m_self;

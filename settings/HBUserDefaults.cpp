@@ -91,7 +91,13 @@ HBUserDefaults::~HBUserDefaults() = default;
 
 void HBUserDefaults::populateProperties()
 {
-    setHotKeyCombo({quint64(integerValue(K::hotKeyModifier)), integerValue(K::hotKeyCode)});
+    const HBKeyCombo stored{quint64(integerValue(K::hotKeyModifier)), integerValue(K::hotKeyCode)};
+    // Written back only when missing (a fresh user gets zeros): writing what was just read
+    // would rewrite the file at every start.
+    if (m_settings->contains(K::hotKeyCode) && m_settings->contains(K::hotKeyModifier))
+        m_hotKeyCombo = stored;
+    else
+        setHotKeyCombo(stored);
     // The value held in memory starts as false, so a stored true writes the autostart
     // entry again at every start: an entry removed behind our back comes back.
     setStartAtLogin(boolValue(K::startAtLogin));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -51,9 +53,36 @@ public:
     QList<int> currentRows() const;
 
 private:
+    /// The paths a stored file list names, parsed once for as long as its bytes stay the
+    /// same.
+    QStringList pathsOf(const QByteArray &fileList);
+
     HBShelfItemModel *m_model;
     std::function<void(const QList<int> &)> m_removeRows;
     QList<int> m_draggingIndexes;
     QList<QPointer<PasteboardItem>> m_draggingItems;
     bool m_takenByShelf = false;
+    /// Parsed file lists by the address of their bytes, each with a copy of the bytes that
+    /// a hit is compared with, and the drag that last used it. Those the latest drags did
+    /// not use are dropped from time to time.
+    struct ParsedFileList
+    {
+        QByteArray bytes;
+        QStringList paths;
+        quint64 lastUsed = 0;
+    };
+    QHash<const char *, ParsedFileList> m_fileLists;
+    quint64 m_dragSerial = 0;
+
+    /// A type name met by the drag being written: whether it is the file list, whether it
+    /// is written (neither the file list nor excluded), and whether an item declared it yet.
+    struct TypeSlot
+    {
+        QString name;
+        bool isFileList = false;
+        bool written = false;
+        bool declared = false;
+    };
+    int slotOf(const QString &type);
+    QList<TypeSlot> m_typeSlots;
 };

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,26 @@ QString extensionOf(const QString &title)
     return title.mid(dot + 1).toLower();
 }
 
+QHash<QString, QIcon> &typeIconCache()
+{
+    static QHash<QString, QIcon> cache;
+    return cache;
+}
+
+// The deferral of type icon lookups (main thread only, like the models).
+struct DeferredTypeIcons
+{
+    bool deferring = false;
+    QSet<QString> titles;
+    QList<HBShelfItemModel *> models;
+};
+
+DeferredTypeIcons &deferredTypeIcons()
+{
+    static DeferredTypeIcons deferred;
+    return deferred;
+}
+
 } // namespace
 
 QString HBShelfItemModel::noTitleText()
@@ -33,7 +54,14 @@ QString HBShelfItemModel::noTitleText()
 
 HBShelfItemModel::HBShelfItemModel(QObject *parent)
     : QAbstractListModel(parent)
-{ }
+{
+    deferredTypeIcons().models.append(this);
+}
+
+HBShelfItemModel::~HBShelfItemModel()
+{
+    deferredTypeIcons().models.removeOne(this);
+}
 
 int HBShelfItemModel::rowCount(const QModelIndex &parent) const
 {
@@ -60,7 +88,7 @@ QVariant HBShelfItemModel::data(const QModelIndex &index, int role) const
         const QImage image = item->iconImage();
         if (!image.isNull())
             return image;
-        return typeIconForTitle(item->title());
+        return typeIconData(item->title());
     }
     case PictureAlphaRole:
         return item->iconIsPending() ? 0.8 : 1.0;
@@ -274,9 +302,43 @@ void HBShelfItemModel::itemChanged(PasteboardItem *item)
     }
 }
 
+QVariant HBShelfItemModel::typeIconData(const QString &title) const
+{
+    DeferredTypeIcons &deferred = deferredTypeIcons();
+    if (deferred.deferring && !typeIconCache().contains(extensionOf(title))) {
+        // Nothing is drawn until the lookup; the row is reported changed then.
+        deferred.titles.insert(title);
+        return QIcon();
+    }
+    return typeIconForTitle(title);
+}
+
+void HBShelfItemModel::deferTypeIconLookups()
+{
+    deferredTypeIcons().deferring = true;
+}
+
+void HBShelfItemModel::lookUpDeferredTypeIcons()
+{
+    DeferredTypeIcons &deferred = deferredTypeIcons();
+    if (!deferred.deferring)
+        return;
+    deferred.deferring = false;
+    const QSet<QString> titles = std::exchange(deferred.titles, {});
+    if (titles.isEmpty())
+        return;
+    for (const QString &title : titles)
+        typeIconForTitle(title);
+    for (HBShelfItemModel *model : std::as_const(deferred.models)) {
+        if (!model->m_items.isEmpty())
+            Q_EMIT model->dataChanged(model->index(0), model->index(int(model->m_items.size()) - 1),
+                {Qt::DecorationRole, PictureRole});
+    }
+}
+
 QIcon HBShelfItemModel::typeIconForTitle(const QString &title)
 {
-    static QHash<QString, QIcon> cache;
+    QHash<QString, QIcon> &cache = typeIconCache();
     const QString extension = extensionOf(title);
     const auto cached = cache.constFind(extension);
     if (cached != cache.constEnd())

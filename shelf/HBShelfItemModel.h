@@ -30,6 +30,7 @@ public:
     static QString noTitleText();
 
     explicit HBShelfItemModel(QObject *parent = nullptr);
+    ~HBShelfItemModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -64,8 +65,17 @@ public:
     /// the generic one for a title without extension. Cached per extension.
     static QIcon typeIconForTitle(const QString &title);
 
+    /// From now on rows show no type icon that is not looked up yet, and the lookups wait
+    /// for lookUpDeferredTypeIcons(). The first lookup reads the MIME database, the icon
+    /// theme and the image plugins: the program's first frame does not wait for that.
+    static void deferTypeIconLookups();
+    /// Looks up the type icons rows asked for meanwhile, reports the rows of every model as
+    /// changed in their picture, and ends the deferral.
+    static void lookUpDeferredTypeIcons();
+
 private:
     void applyMoves(const QList<PasteboardItem *> &target);
+    QVariant typeIconData(const QString &title) const;
 
     QList<QPointer<PasteboardItem>> m_items;
 };

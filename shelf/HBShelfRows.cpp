@@ -1,27 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBShelfRows.h"
 
+#include <algorithm>
+#include <charconv>
 #include <set>
 
 namespace HBShelfRows {
 
 QList<int> validRows(const QList<int> &rows, int count)
 {
-    std::set<int> valid;
+    // Sorted in place rather than through a set: a drag of thousands of rows asks this.
+    QList<int> valid;
+    valid.reserve(rows.size());
     for (int row : rows) {
         if (row >= 0 && row < count)
-            valid.insert(row);
+            valid.append(row);
     }
-    return QList<int>(valid.cbegin(), valid.cend());
+    std::sort(valid.begin(), valid.end());
+    valid.erase(std::unique(valid.begin(), valid.end()), valid.end());
+    return valid;
 }
 
 QByteArray encodeRows(const QList<int> &rows)
 {
-    QByteArrayList parts;
-    parts.reserve(rows.size());
-    for (int row : rows)
-        parts.append(QByteArray::number(row));
-    return parts.join(',');
+    QByteArray encoded;
+    encoded.reserve(rows.size() * 5);
+    for (int row : rows) {
+        if (!encoded.isEmpty())
+            encoded.append(',');
+        char digits[16];
+        const auto written = std::to_chars(digits, digits + sizeof digits, row);
+        encoded.append(digits, written.ptr - digits);
+    }
+    return encoded;
 }
 
 std::optional<QList<int>> decodeRows(const QByteArray &data, int count)

@@ -33,7 +33,11 @@ bool configure(HBSqliteConnection &connection, QString *error)
     sqlite3_busy_timeout(connection.handle(), kWorkerBusyTimeoutMs);
     // synchronous=NORMAL in WAL mode: a commit survives a crash of the program, and a power
     // failure can lose only the last commits, never the file's consistency.
-    return connection.exec("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL", error);
+    // A page cache of 512 KiB rather than SQLite's 2 MiB: the shelf reads its list once at
+    // start and then only small rows, and every page read stays in memory for as long as
+    // the connection lives, which is the program's life.
+    return connection.exec(
+        "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -512", error);
 }
 
 // Whether a folder holds a file (or link) outside hidden entries, at any depth.

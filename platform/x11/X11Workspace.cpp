@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -62,7 +63,15 @@ struct X11WorkspacePrivate
     bool ewmhReady = false;
     // Windows made by Qt's own connection are this process's windows.
     XcbQtResources qtResources;
-    HBDesktopEntryIndex desktopEntries;
+    // Read when an application is first described, not at start: it reads every
+    // installed .desktop file.
+    std::optional<HBDesktopEntryIndex> desktopEntryIndex;
+    HBDesktopEntryIndex &desktopEntries()
+    {
+        if (!desktopEntryIndex)
+            desktopEntryIndex.emplace();
+        return *desktopEntryIndex;
+    }
 
     ~X11WorkspacePrivate()
     {
@@ -211,7 +220,7 @@ QList<WindowFacts> X11WorkspacePrivate::facts(const QList<xcb_window_t> &windows
 
 QList<WindowGroup> X11WorkspacePrivate::groups(const QList<xcb_window_t> &windows)
 {
-    desktopEntries.reloadIfChanged();
+    desktopEntries().reloadIfChanged();
     QList<WindowGroup> result;
     QHash<QString, qsizetype> groupIndex;
     for (const WindowFacts &window : facts(windows)) {
@@ -219,9 +228,9 @@ QList<WindowGroup> X11WorkspacePrivate::groups(const QList<xcb_window_t> &window
         if (window.ownWindow) {
             group.own = true;
             group.identifier = HBWorkspace::ownBundleIdentifier();
-            group.entry = desktopEntries.entryWithId(group.identifier);
+            group.entry = desktopEntries().entryWithId(group.identifier);
         } else {
-            group.entry = desktopEntries.entryForWindowClass(window.instanceName, window.className);
+            group.entry = desktopEntries().entryForWindowClass(window.instanceName, window.className);
             group.identifier = group.entry    ? group.entry->id
                 : !window.className.isEmpty() ? window.className
                                               : window.instanceName;
@@ -272,7 +281,7 @@ HBRunningApplication X11WorkspacePrivate::describe(const WindowGroup &group)
     if (group.own)
         application.icon = QGuiApplication::windowIcon();
     if (application.icon.isNull() && group.entry)
-        application.icon = desktopEntries.iconFor(*group.entry);
+        application.icon = desktopEntries().iconFor(*group.entry);
     for (qsizetype i = 0; application.icon.isNull() && i < group.windows.size(); ++i)
         application.icon = windowIcon(group.windows.at(i).window);
 

@@ -7,8 +7,10 @@
 #include "HBObjectStore.h"
 #include "HBPasteboardHelper.h"
 #include "HBPaths.h"
+#include "HBShelfItemModel.h"
 #include "HBUserDefaults.h"
 #include "NVCore.h"
+#include "PasteboardFile.h"
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
 #include "PasteboardTypes.h"
@@ -20,6 +22,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -244,4 +247,36 @@ TEST_F(LockedStore, ALockHeldPastTheDeadlineRefusesWithAMessageAndLeavesNothing)
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items.first()->title(), QStringLiteral("after"));
     EXPECT_EQ(savedCount(), 1);
+}
+
+TEST_F(AppDelegateTest, WorkLeftForAfterTheFirstFrameStillRuns)
+{
+    // An earlier run saved an item and ended before writing its file.
+    ASSERT_TRUE(HBObjectStore::shared()->setup());
+    PasteboardItem *saved = PasteboardItem::create();
+    saved->setTitle(QStringLiteral("note.abw"));
+    PasteboardType *text = PasteboardType::create();
+    text->setType(PasteboardTypes::NSStringPboardType);
+    text->setData("written after the first frame");
+    saved->setMainType(text);
+    text->setItem(saved);
+    ASSERT_TRUE(HBObjectStore::shared()->defaultContext()->saveAndWait());
+    const HBObjectID id = saved->objectID();
+    HBObjectStore::shared()->close();
+
+    delegate.applicationDidFinishLaunching();
+    auto *item = HBObjectStore::shared()->defaultContext()->objectWithID<PasteboardItem>(id);
+    ASSERT_NE(item, nullptr);
+    // The rows' type icons wait for the first frame...
+    HBShelfItemModel rows;
+    rows.setItems({item});
+    EXPECT_TRUE(rows.index(0).data(HBShelfItemModel::PictureRole).value<QIcon>().isNull());
+
+    // ...and then arrive, and the unwritten item is written.
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return !rows.index(0).data(HBShelfItemModel::PictureRole).value<QIcon>().isNull(); }));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !item->files().isEmpty(); }));
+    ASSERT_FALSE(item->files().isEmpty());
+    EXPECT_EQ(
+        TestSupport::readFile(item->files().first()->path()), QByteArray("written after the first frame"));
 }

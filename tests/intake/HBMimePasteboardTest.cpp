@@ -352,6 +352,52 @@ TEST(MimeWriting, FileListGoesOutAsUriListAndPaths)
     EXPECT_EQ(dropped.propertyListForType(T::NSFilenamesPboardType).toStringList(), paths);
 }
 
+// File URLs are built without QUrl for the common paths; they must match QUrl's exactly.
+TEST(MimeWriting, FileUrlsMatchQUrl)
+{
+    QString everyPrintable = QStringLiteral("/");
+    for (char16_t c = 0x20; c < 0x7f; ++c)
+        everyPrintable.append(QChar(c));
+    const QStringList paths = {QStringLiteral("/home/u/report 1.pdf"), everyPrintable,
+        QStringLiteral("/a/%41%/b#c?d"), QStringLiteral("/a/../b/./c/"), QStringLiteral("/"),
+        QStringLiteral("/home/u/ü €.png"), QStringLiteral("/tab\there\x7f"), QStringLiteral("//host/share/x"),
+        QStringLiteral("relative/x y"), QString(), QStringLiteral("/[::1]:80/@x;y=z,&$!'()*+")};
+    for (const QString &path : paths)
+        EXPECT_EQ(M::fileUrl(path), QUrl::fromLocalFile(path).toEncoded()) << qPrintable(path);
+}
+
+// A file list written as paths reads, and goes out, as the same list written as a property
+// list; a later write of the type replaces it.
+TEST(MimeWriting, FilePathsWriteAsTheirPropertyList)
+{
+    const QStringList paths = {QStringLiteral("/home/u/a b.txt"), QStringLiteral("/home/u/ü.png")};
+    HBMimePasteboard asPlist;
+    asPlist.setData("text", T::NSStringPboardType);
+    asPlist.setPropertyList(paths, T::NSFilenamesPboardType);
+    HBMimePasteboard asPaths;
+    asPaths.setData("text", T::NSStringPboardType);
+    asPaths.setFilePaths(paths);
+
+    EXPECT_EQ(asPaths.types(), asPlist.types());
+    EXPECT_EQ(asPaths.dataForType(T::NSFilenamesPboardType), stringsPlist(paths));
+    for (const bool forClipboard : {false, true}) {
+        const auto expected = asPlist.mimeData(forClipboard);
+        const auto actual = asPaths.mimeData(forClipboard);
+        EXPECT_EQ(actual->formats(), expected->formats());
+        for (const QString &format : expected->formats())
+            EXPECT_EQ(actual->data(format), expected->data(format)) << qPrintable(format);
+    }
+
+    const QStringList other = {QStringLiteral("/tmp/other")};
+    asPaths.setPropertyList(other, T::NSFilenamesPboardType);
+    EXPECT_EQ(asPaths.dataForType(T::NSFilenamesPboardType), stringsPlist(other));
+    EXPECT_EQ(asPaths.mimeData()->data(QStringLiteral("text/uri-list")), QByteArray("file:///tmp/other\r\n"));
+    asPaths.setFilePaths(paths);
+    asPaths.clearContents();
+    EXPECT_TRUE(asPaths.types().isEmpty());
+    EXPECT_TRUE(asPaths.dataForType(T::NSFilenamesPboardType).isNull());
+}
+
 TEST(MimeWriting, LinksGoOutTheWayBrowsersWriteThem)
 {
     HBMimePasteboard pasteboard;

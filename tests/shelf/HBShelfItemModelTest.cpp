@@ -115,3 +115,47 @@ TEST_F(ShelfModelTest, RowShowsTitlePictureAndPendingAlpha)
     model.itemChanged(text);
     EXPECT_EQ(changed.count(), 1);
 }
+
+TEST_F(ShelfModelTest, DeferredTypeIconsArriveOnTheirRowsOnceLookedUp)
+{
+    // Extensions no other test looks up, so that nothing is cached yet.
+    PasteboardItem *first = PasteboardItem::create();
+    first->setTitle(QStringLiteral("deferred.odt"));
+    PasteboardItem *second = PasteboardItem::create();
+    second->setTitle(QStringLiteral("deferred.ods"));
+    PasteboardItem *picture = PasteboardItem::create();
+    picture->setTitle(QStringLiteral("deferred.xcf"));
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    picture->setIconImage(image);
+
+    HBShelfItemModel model;
+    HBShelfItemModel other;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    HBShelfItemModel::deferTypeIconLookups();
+    model.setItems({first, second, picture});
+    other.setItems({second});
+    // While deferred: no type icon yet, but a row's own picture as ever.
+    EXPECT_TRUE(model.index(0).data(HBShelfItemModel::PictureRole).value<QIcon>().isNull());
+    EXPECT_TRUE(other.index(0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_EQ(model.index(2).data(HBShelfItemModel::PictureRole).value<QImage>(), image);
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy otherChanged(&other, &QAbstractItemModel::dataChanged);
+    HBShelfItemModel::lookUpDeferredTypeIcons();
+    // Every model's rows are told, with the picture roles, and now show the icons.
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), 0);
+    EXPECT_EQ(changed.at(0).at(1).value<QModelIndex>().row(), 2);
+    EXPECT_TRUE(changed.at(0).at(2).value<QList<int>>().contains(HBShelfItemModel::PictureRole));
+    EXPECT_EQ(otherChanged.size(), 1);
+    EXPECT_FALSE(model.index(0).data(HBShelfItemModel::PictureRole).value<QIcon>().isNull());
+    EXPECT_FALSE(model.index(1).data(HBShelfItemModel::PictureRole).value<QIcon>().isNull());
+    EXPECT_FALSE(other.index(0).data(Qt::DecorationRole).value<QIcon>().isNull());
+
+    // The deferral ended: later rows look their icons up at once.
+    PasteboardItem *later = PasteboardItem::create();
+    later->setTitle(QStringLiteral("deferred.odp"));
+    model.appendItem(later);
+    EXPECT_FALSE(model.index(3).data(HBShelfItemModel::PictureRole).value<QIcon>().isNull());
+}
