@@ -29,8 +29,8 @@ public:
             const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
             if (m_callbacks.metaData)
-                m_callbacks.metaData(status.isValid() ? status.toLongLong() : 0,
-                    length.isValid() ? length.toLongLong() : -1);
+                m_callbacks.metaData(
+                    status.isValid() ? status.toLongLong() : 0, length.isValid() ? length.toLongLong() : -1);
         });
         QObject::connect(m_reply, &QNetworkReply::readyRead, &m_receiver, [this] {
             if (m_callbacks.readyRead)

@@ -23,7 +23,8 @@ Module loadModule()
     const QString name = QStringLiteral("kelvora_network.so");
     QStringList folders;
     if (QCoreApplication::instance())
-        folders.append(QCoreApplication::applicationDirPath() + QStringLiteral("/" KELVORA_MODULE_DIR_FROM_BINARY));
+        folders.append(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/" KELVORA_MODULE_DIR_FROM_BINARY));
     folders.append(QStringLiteral(KELVORA_BUILD_MODULE_DIR));
     QStringList errors;
     for (const QString &folder : std::as_const(folders)) {
