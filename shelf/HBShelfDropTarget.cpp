@@ -47,11 +47,13 @@ HBShelfDropTarget::HBShelfDropTarget(HBShelfItemModel *model, HBShelfDragSource 
     , m_settings(settings)
 { }
 
-bool HBShelfDropTarget::save(const char *what)
+bool HBShelfDropTarget::save(const char *what, const std::function<void()> &takeBack)
 {
     QString error;
     if (HBObjectStore::shared()->defaultContext()->saveAndWait(&error))
         return true;
+    if (takeBack)
+        takeBack();
     qCWarning(lcShelf).noquote() << "could not save" << what << "-" << error;
     Q_EMIT saveFailed();
     return false;
@@ -115,17 +117,28 @@ bool HBShelfDropTarget::acceptLocalDrop(const HBDraggingInfo *info, int row)
     for (qsizetype i = 0; i < block.size(); ++i)
         list.insert(destination + i, block.at(i));
 
-    for (int i = 0; i < count; ++i)
+    QList<int> previous;
+    previous.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        previous.append(list.at(i)->order());
         list.at(i)->setOrder(i);
-    HBObjectStore::shared()->defaultContext()->save();
+    }
+    // The drop itself says the drag ended here, taken or refused: the end of the drag must
+    // not take the rows for a drop elsewhere.
+    m_dragSource->takenByShelf();
+    // A refused order is put back before saveFailed's reload lists the items (their order
+    // is the context's), and so that no later save writes it.
+    const bool saved = save("the new order of items", [&list, &previous, count] {
+        for (int i = 0; i < count; ++i)
+            list.at(i)->setOrder(previous.at(i));
+    });
+    if (!saved)
+        return false;
 
     if (moved.size() == 1)
         m_model->moveItem(moved.first(), destination);
     else
         m_model->resetItems(list);
-    // The drop itself says the drag ended here; the end of the drag must not take the rows
-    // for a drop elsewhere.
-    m_dragSource->takenByShelf();
     return true;
 }
 
@@ -167,15 +180,32 @@ void HBShelfDropTarget::removeItemsAtIndexes(const QList<int> &rows, bool delete
     if (valid.isEmpty())
         return;
     const bool leaveFiles = deletesFile ? false : m_settings.removeAfterDrag();
+    HBObjectContext *context = HBObjectStore::shared()->defaultContext();
+    QList<PasteboardItem *> removed;
+    QList<PasteboardItem::OwnFiles> files;
     for (int row : valid) {
-        if (PasteboardItem *item = m_model->itemAt(row))
-            item->deleteEntityIgnoringFiles(leaveFiles);
+        PasteboardItem *item = m_model->itemAt(row);
+        if (!item)
+            continue;
+        // The files go only once the store no longer lists the item: a refused save must
+        // leave an item whose files are all still there.
+        const PasteboardItem::OwnFiles own = leaveFiles ? PasteboardItem::OwnFiles{} : item->ownFiles();
+        if (item->deleteEntityIgnoringFiles(true)) {
+            removed.append(item);
+            if (!leaveFiles)
+                files.append(own);
+        }
     }
-    // A refused save leaves the removals pending in the store's context, which lists the
-    // items no more: saveFailed's reload shows what it holds, so these rows must not be
-    // taken out of the reloaded list a second time.
-    if (!save("the removal of items"))
+    // Refused removals are taken back, or the next save of anything else would commit them;
+    // saveFailed's reload then lists the items again as the store holds them.
+    const bool saved = save("the removal of items", [context, &removed] {
+        for (PasteboardItem *item : std::as_const(removed))
+            context->discardDeletion(item);
+    });
+    if (!saved)
         return;
+    for (const PasteboardItem::OwnFiles &own : std::as_const(files))
+        PasteboardItem::removeOwnFiles(own);
     m_model->removeRowsAt(valid);
     Q_EMIT itemsRemoved();
 }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 class HBDraggingInfo;
 class HBDropHideGate;
 class HBDropOverlay;
@@ -41,13 +43,15 @@ public:
     /// program becomes new items. False when the drop is refused.
     bool acceptDrop(const HBDraggingInfo *info, int row);
     /// Moves the rows named by the drag's private row type to row `row`, numbers every
-    /// item's order by its new place and saves. False when the drag carries no row data.
+    /// item's order by its new place and saves. False when the drag carries no row data, or
+    /// when the store refuses the new order (the items keep the stored one; saveFailed).
     bool acceptLocalDrop(const HBDraggingInfo *info, int row);
     /// New items from a pasteboard (a drop, or the clipboard when `info` is null): each is
     /// appended as a row. What the intake answers.
     bool addFromPasteboard(Pasteboard *pasteboard, const HBDraggingInfo *info = nullptr);
     /// Removes the items at `rows` from the store and the list. Their removable files go
-    /// too when `deletesFile`; otherwise the setting removeAfterDrag keeps them on disk.
+    /// too when `deletesFile`; otherwise the setting removeAfterDrag keeps them on disk. Files
+    /// are removed only once the removal is saved; a refused save keeps every item (saveFailed).
     void removeItemsAtIndexes(const QList<int> &rows, bool deletesFile);
     /// The insertion row for a drag event's position in the content view.
     int dropRowForEvent(const QDropEvent &event) const;
@@ -65,8 +69,9 @@ Q_SIGNALS:
     void saveFailed();
 
 private:
-    /// Saves the default context; a failure is logged with `what` and announced (saveFailed).
-    bool save(const char *what);
+    /// Saves the default context; on failure `takeBack` undoes the unsaved changes, then the
+    /// failure is logged with `what` and announced (saveFailed).
+    bool save(const char *what, const std::function<void()> &takeBack = {});
     /// A new item was saved: announced now, or after the drop that is being taken.
     void itemSaved();
 

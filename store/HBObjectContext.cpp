@@ -588,6 +588,7 @@ void HBObjectContext::forget(HBManagedObject *object)
     m_inserted[int(object->m_entity)].removeOne(object);
     m_updated.remove(object);
     m_deleted.removeOne(object);
+    m_deletedWith.remove(object);
 }
 
 void HBObjectContext::bury(HBManagedObject *object)
@@ -633,6 +634,7 @@ bool HBObjectContext::deleteObject(HBManagedObject *object)
             } else {
                 m_updated.remove(child);
                 m_deleted.append(child);
+                m_deletedWith.insert(child, object);
             }
         }
     }
@@ -658,6 +660,25 @@ bool HBObjectContext::deleteObject(HBManagedObject *object)
         m_updated.remove(object);
         m_deleted.append(object);
     }
+    return true;
+}
+
+bool HBObjectContext::discardDeletion(HBManagedObject *object)
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), Q_FUNC_INFO, "a context is used by its own thread");
+    if (!object || object->m_context != this || !m_deleted.contains(object) || object->owner())
+        return false;
+    // Undoing the deletion in place would need what it cleared (an owner's lists, a main
+    // representation); the store still holds all of it, so the objects are read again instead.
+    const QList<HBManagedObject *> pending = m_deleted;
+    for (HBManagedObject *child : pending) {
+        if (m_deletedWith.value(child) == object) {
+            forget(child);
+            bury(child);
+        }
+    }
+    forget(object);
+    bury(object);
     return true;
 }
 
@@ -838,6 +859,7 @@ bool HBObjectContext::saveAndWait(QString *error, int *code)
         object->m_changedFields = 0;
     }
     m_updated.clear();
+    m_deletedWith.clear();
     const QList<HBManagedObject *> deleted = std::exchange(m_deleted, {});
     for (HBManagedObject *object : deleted) {
         changes.deleted.append(object->objectID());

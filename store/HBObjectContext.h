@@ -74,6 +74,14 @@ public:
     /// main representation). An object never saved leaves at once. False when the object is
     /// not this context's or already deleted. The caller saves.
     bool deleteObject(HBManagedObject *object);
+    /// Takes back the unsaved deletion of a saved object that nothing owns (an item), with
+    /// the deletions deleteObject() cascaded from it: they leave the context, so that the next
+    /// fetch reads them again as the store holds them, and no later save removes them. For a
+    /// caller whose save of the deletion failed. The object and its children must not be used
+    /// afterwards (they are freed on the next turn of the event loop); objects that hold them
+    /// are to be fetched again. False when the object is not this context's pending deletion
+    /// or has an owner.
+    bool discardDeletion(HBManagedObject *object);
 
     /// Whether a save would write anything.
     bool hasChanges() const;
@@ -126,6 +134,8 @@ private:
     QList<HBManagedObject *> m_inserted[3];
     QSet<HBManagedObject *> m_updated;
     QList<HBManagedObject *> m_deleted;
+    /// For each saved object in m_deleted that went with its owner's deletion: that owner.
+    QHash<HBManagedObject *, HBManagedObject *> m_deletedWith;
     /// Objects that left the context; freed on the next turn of the event loop, or with the
     /// context, so that pointers held during the current call stay valid.
     std::vector<HBManagedObject *> m_graveyard;

@@ -267,16 +267,28 @@ QList<HBManagedObject *> PasteboardItem::cascadeTargets()
 
 bool PasteboardItem::deleteEntityIgnoringFiles(bool ignoreFiles)
 {
-    if (!ignoreFiles) {
-        if (!m_imagePath.isEmpty() && QFileInfo(m_imagePath).isFile())
-            QFile::remove(m_imagePath);
-        for (PasteboardFile *file : files()) {
-            if (file->isRemovable() && !file->path().isEmpty())
-                removeOwnFile(file->path());
-        }
-    }
+    if (!ignoreFiles)
+        removeOwnFiles(ownFiles());
     HBObjectContext *context = managedObjectContext();
     return context && context->deleteObject(this);
+}
+
+PasteboardItem::OwnFiles PasteboardItem::ownFiles() const
+{
+    OwnFiles own{m_imagePath, {}};
+    for (PasteboardFile *file : files()) {
+        if (file->isRemovable() && !file->path().isEmpty())
+            own.files.append(file->path());
+    }
+    return own;
+}
+
+void PasteboardItem::removeOwnFiles(const OwnFiles &own)
+{
+    if (!own.image.isEmpty() && QFileInfo(own.image).isFile())
+        QFile::remove(own.image);
+    for (const QString &path : own.files)
+        removeOwnFile(path);
 }
 
 bool PasteboardItem::deleteEntity()

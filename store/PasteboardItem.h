@@ -83,6 +83,17 @@ public:
     bool deleteEntityIgnoringFiles(bool ignoreFiles);
     /// deleteEntityIgnoringFiles(false).
     bool deleteEntity();
+    /// What deleteEntityIgnoringFiles(false) removes from disk: the thumbnail and each
+    /// removable file.
+    struct OwnFiles
+    {
+        QString image;
+        QStringList files;
+    };
+    /// The item's own files, for a caller that removes them only once its deletion is saved.
+    OwnFiles ownFiles() const;
+    /// Removes `files` as deleteEntityIgnoringFiles(false) does.
+    static void removeOwnFiles(const OwnFiles &files);
 
     /// The data of the first representation in types() with this type name; null if none.
     QByteArray dataForType(const QString &type) const;

@@ -37,6 +37,8 @@
 #include <QSignalSpy>
 #include <QUrl>
 
+#include <functional>
+
 using namespace ShelfDragTestSupport;
 namespace T = PasteboardTypes;
 
@@ -476,8 +478,9 @@ TEST_F(ShelfDragDrop, DeleteRemovesWrittenFilesButNeverTheUsersOwn)
     EXPECT_FALSE(controller.isWindowVisible()) << "removing the last item hides the shelf";
 }
 
-// A removal the store refuses (another program holds it locked) is said, not passed over
-// as saved; the list then shows what the store's context holds, each removed row once.
+// A removal or a reorder the store refuses (another program holds it locked) is said, not
+// passed over as saved; nothing is lost, the list shows what the store holds, and no later
+// save commits the refused change.
 QStringList g_shelfWarnings;
 void captureShelfWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
@@ -485,29 +488,87 @@ void captureShelfWarning(QtMsgType type, const QMessageLogContext &context, cons
         g_shelfWarnings.append(message);
 }
 
-TEST_F(ShelfDragDrop, RemovalTheStoreRefusesIsReportedAndTheListMatchesTheStore)
+/// Runs `change` while another process holds the store locked; the shelf's warnings.
+QStringList underStoreLock(const std::function<void()> &change)
 {
+    TestSupport::ExclusiveStoreLock lock;
+    EXPECT_TRUE(lock.hold(HBObjectStore::shared()->path()));
+    g_shelfWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureShelfWarning);
+    change();
+    qInstallMessageHandler(previous);
+    return g_shelfWarnings;
+}
+
+TEST_F(ShelfDragDrop, RemovalTheStoreRefusesKeepsTheItemsAndTheirFiles)
+{
+    const QString written = TestSupport::home() + QStringLiteral("/Kelvora Files/8/clip.txt");
+    const QString thumbnail = TestSupport::home() + QStringLiteral("/Kelvora Files/8/clip.png");
+    ASSERT_TRUE(TestSupport::writeFile(written, "clip"));
+    ASSERT_TRUE(TestSupport::writeFile(thumbnail, "png"));
+    addItem({QStringLiteral("A"), QString(T::NSStringPboardType), "A", {}, {}, {}}, 0);
+    addItem(fileItem(written, true), 1)->setImagePath(thumbnail);
+    addItem({QStringLiteral("C"), QString(T::NSStringPboardType), "C", {}, {}, {}}, 2);
+    HBObjectContext *context = HBObjectStore::shared()->defaultContext();
+    ASSERT_TRUE(context->saveAndWait());
+    HBDockWindowController &controller = shelf();
+    const QStringList all{"A", "clip.txt", "C"};
+
+    const QStringList warnings = underStoreLock([&] { controller.removeItemsAtIndexes({1}, true); });
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().contains(QLatin1String("could not save the removal")))
+        << qPrintable(warnings.first());
+    EXPECT_EQ(titles(controller.itemsArray()), all);
+    EXPECT_EQ(titles(context->fetchItems()), all);
+    EXPECT_TRUE(QFile::exists(written)) << "files go only with a saved removal";
+    EXPECT_TRUE(QFile::exists(thumbnail));
+    EXPECT_FALSE(context->hasChanges()) << "the refused removal is not left for the next save";
+
+    // A later save of something else leaves the item in the store, with its files.
+    controller.itemsArray().first()->setTitle(QStringLiteral("A2"));
+    ASSERT_TRUE(context->saveAndWait());
+    m_controller.reset();
+    HBObjectStore::shared()->close();
+    ASSERT_TRUE(HBObjectStore::shared()->setup());
+    EXPECT_EQ(titles(shelf().itemsArray()), (QStringList{"A2", "clip.txt", "C"}));
+    ASSERT_EQ(shelf().itemsArray().at(1)->files().size(), 1);
+
+    // Once the store takes it, the same removal goes through, files and all.
+    shelf().removeItemsAtIndexes({1}, true);
+    EXPECT_EQ(titles(shelf().itemsArray()), (QStringList{"A2", "C"}));
+    EXPECT_EQ(titles(HBObjectStore::shared()->defaultContext()->fetchItems()), (QStringList{"A2", "C"}));
+    EXPECT_FALSE(QFile::exists(written));
+    EXPECT_FALSE(QFile::exists(thumbnail));
+}
+
+TEST_F(ShelfDragDrop, ReorderTheStoreRefusesKeepsTheStoredOrder)
+{
+    defaults().setRemoveAfterDrag(true);
     addLetters();
     HBDockWindowController &controller = shelf();
     HBObjectContext *context = HBObjectStore::shared()->defaultContext();
-    TestSupport::ExclusiveStoreLock lock;
-    ASSERT_TRUE(lock.hold(HBObjectStore::shared()->path()));
+    const QStringList letters{"A", "B", "C", "D", "E"};
+    const auto pasteboard = dragOut({1, 3});
+    QObject source;
+    const HBDraggingInfo info(pasteboard.get(), &source);
 
-    g_shelfWarnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureShelfWarning);
-    controller.removeItemsAtIndexes({1}, true);
-    qInstallMessageHandler(previous);
+    const QStringList warnings = underStoreLock([&] { EXPECT_FALSE(controller.acceptLocalDrop(&info, 4)); });
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().contains(QLatin1String("could not save the new order")))
+        << qPrintable(warnings.first());
+    EXPECT_EQ(titles(controller.itemsArray()), letters);
+    EXPECT_EQ(titles(context->fetchItems()), letters);
+    // The drag ended on the shelf: its end takes no rows away.
+    controller.draggingSessionEnded(Qt::MoveAction);
+    EXPECT_EQ(titles(controller.itemsArray()), letters);
 
-    ASSERT_EQ(g_shelfWarnings.size(), 1);
-    EXPECT_TRUE(g_shelfWarnings.first().contains(QLatin1String("could not save the removal")))
-        << qPrintable(g_shelfWarnings.first());
-    EXPECT_EQ(titles(controller.itemsArray()), (QStringList{"A", "C", "D", "E"}));
-    EXPECT_EQ(titles(controller.itemsArray()), titles(context->fetchItems()));
-    EXPECT_TRUE(context->hasChanges()) << "the removal waits for the next save";
-
-    lock.release();
+    // A later save of something else does not write the refused order.
+    controller.itemsArray().first()->setTitle(QStringLiteral("A2"));
     ASSERT_TRUE(context->saveAndWait());
-    EXPECT_FALSE(context->hasChanges());
+    m_controller.reset();
+    HBObjectStore::shared()->close();
+    ASSERT_TRUE(HBObjectStore::shared()->setup());
+    EXPECT_EQ(titles(shelf().itemsArray()), (QStringList{"A2", "B", "C", "D", "E"}));
 }
 
 TEST_F(ShelfDragDrop, DragOperationFollowsTheSetting)

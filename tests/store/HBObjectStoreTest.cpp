@@ -338,6 +338,63 @@ TEST_F(ObjectStoreTest, DeletingAnItemDeletesWhatItOwns)
     EXPECT_EQ(mainContext()->countForFetchRequest(PasteboardType::fetchRequest()), 1);
 }
 
+// A deletion whose save the store refused is taken back: the item and what it owns are read
+// again as stored, and the next save, of something else, leaves them in the file.
+TEST_F(ObjectStoreTest, DiscardedDeletionIsReadAgainAndNeverSaved)
+{
+    HBObjectContext *context = mainContext();
+    PasteboardItem *item = makeItem(QStringLiteral("kept"), 0);
+    // A main representation of its own, beside the one in its types.
+    PasteboardType *main = PasteboardType::create();
+    main->setType(QStringLiteral("NSStringPboardType"));
+    item->setMainType(main);
+    PasteboardType *listed = PasteboardType::create();
+    item->addTypesObject(listed);
+    PasteboardFile *file = PasteboardFile::create();
+    file->setPath(QStringLiteral("/data/kept.txt"));
+    item->addFilesObject(file);
+    PasteboardItem *other = makeItem(QStringLiteral("other"), 1);
+    ASSERT_TRUE(context->saveAndWait());
+    const HBObjectID id = item->objectID();
+
+    TestSupport::ExclusiveStoreLock lock;
+    ASSERT_TRUE(lock.hold(HBObjectStore::shared()->path()));
+    ASSERT_TRUE(item->deleteEntityIgnoringFiles(true));
+    ASSERT_FALSE(context->saveAndWait());
+
+    EXPECT_FALSE(context->discardDeletion(nullptr));
+    EXPECT_FALSE(context->discardDeletion(other)) << "not deleted";
+    EXPECT_FALSE(context->discardDeletion(listed)) << "owned: its item's deletion is what to take back";
+    EXPECT_TRUE(context->discardDeletion(item));
+    EXPECT_FALSE(context->discardDeletion(item)) << "taken back already";
+    EXPECT_FALSE(context->hasChanges());
+    lock.release();
+
+    const QList<PasteboardItem *> items = context->fetchItems();
+    EXPECT_EQ(titles(items), (QStringList{"kept", "other"}));
+    PasteboardItem *again = context->objectWithID<PasteboardItem>(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, item) << "read again, not the object that was deleted";
+    EXPECT_FALSE(again->isDeleted());
+    EXPECT_EQ(again->types().size(), 1);
+    ASSERT_NE(again->mainType(), nullptr);
+    EXPECT_EQ(again->mainType()->type(), QStringLiteral("NSStringPboardType"));
+    ASSERT_EQ(again->files().size(), 1);
+    EXPECT_EQ(again->files().first()->path(), QStringLiteral("/data/kept.txt"));
+
+    other->setTitle(QStringLiteral("renamed"));
+    ASSERT_TRUE(context->saveAndWait());
+    const QString path = HBPaths::storeFile();
+    EXPECT_EQ(queryFile(path, QStringLiteral("SELECT count(*) FROM PasteboardItem")).toInt(), 2);
+    EXPECT_EQ(queryFile(path, QStringLiteral("SELECT count(*) FROM PasteboardType")).toInt(), 2);
+    EXPECT_EQ(queryFile(path, QStringLiteral("SELECT count(*) FROM PasteboardFile")).toInt(), 1);
+
+    // An item never saved left at once: there is nothing to take back.
+    PasteboardItem *fresh = makeItem(QStringLiteral("fresh"), 2);
+    ASSERT_TRUE(fresh->deleteEntity());
+    EXPECT_FALSE(context->discardDeletion(fresh));
+}
+
 // Grouping moves file records onto a new item before the old one is deleted: the records
 // must follow the move and survive the deletion.
 TEST_F(ObjectStoreTest, MovedFileRecordsSurviveTheirOldItem)
