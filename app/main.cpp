@@ -4,6 +4,7 @@
 #include "HBDBusService.h"
 #include "HBDragSelection.h"
 #include "HBFileManager.h"
+#include "HBFirstExposureProbe.h"
 #include "HBInputMonitor.h"
 #include "HBLocalPaths.h"
 #include "HBWorkspace.h"
@@ -16,7 +17,6 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QSocketNotifier>
-#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -86,32 +86,6 @@ void quitOnTerminationSignals(QCoreApplication &app)
     sigaction(SIGINT, &action, nullptr);
 }
 
-// For the start-up benchmark, at the first exposed window: ends the process when
-// KELVORA_EXIT_WHEN_SHOWN is set, writes one byte to the descriptor KELVORA_SHOWN_FD names
-// when that is set (the benchmark then measures the process at rest).
-class FirstExposureProbe final : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *window = qobject_cast<QWindow *>(watched);
-        if (event->type() != QEvent::Expose || !window || !window->isExposed())
-            return false;
-        bool ok = false;
-        const int fd = qEnvironmentVariableIntValue("KELVORA_SHOWN_FD", &ok);
-        if (ok && !m_told) {
-            m_told = true;
-            [[maybe_unused]] const ssize_t written = ::write(fd, "1", 1);
-        }
-        if (qEnvironmentVariableIsSet("KELVORA_EXIT_WHEN_SHOWN"))
-            QCoreApplication::exit(0);
-        return false;
-    }
-
-private:
-    bool m_told = false;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -171,8 +145,8 @@ int main(int argc, char **argv)
     const std::unique_ptr<HBWindowHints> windowHints = HBWindowHintsFactory::create();
     HBWindowHints::setSharedHints(windowHints.get());
 
-    FirstExposureProbe probe;
-    if (qEnvironmentVariableIsSet("KELVORA_EXIT_WHEN_SHOWN") || qEnvironmentVariableIsSet("KELVORA_SHOWN_FD"))
+    HBFirstExposureProbe probe;
+    if (HBFirstExposureProbe::isWanted())
         app.installEventFilter(&probe);
 
     delegate.applicationDidFinishLaunching();

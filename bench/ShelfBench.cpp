@@ -6,6 +6,7 @@
 #include "HBObjectStore.h"
 #include "HBUserDefaults.h"
 #include "PasteboardItem.h"
+#include "ProcStatus.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -34,19 +35,6 @@ void fillStore(int count)
         item->setOrder(i);
     }
     context->saveAndWait();
-}
-
-// Resident set size of this process, from /proc/self/status.
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
 }
 
 void BM_FullReload(benchmark::State &state)

@@ -11,6 +11,7 @@
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "PasteboardItem.h"
+#include "ProcStatus.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -129,18 +130,6 @@ long long cpuTicks(pid_t pid)
     if (fields.size() < 13)
         return -1;
     return fields.at(11).toLongLong() + fields.at(12).toLongLong();
-}
-
-double residentMiB(pid_t pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
 }
 
 // Resident memory once the program has shown its window and then used no CPU for a
