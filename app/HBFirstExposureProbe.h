@@ -19,7 +19,8 @@ public:
     /// Whether the environment asks for the probe.
     static bool isWanted()
     {
-        return qEnvironmentVariableIsSet("KELVORA_EXIT_WHEN_SHOWN") || qEnvironmentVariableIsSet("KELVORA_SHOWN_FD");
+        return qEnvironmentVariableIsSet("KELVORA_EXIT_WHEN_SHOWN")
+            || qEnvironmentVariableIsSet("KELVORA_SHOWN_FD");
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override

@@ -3,6 +3,7 @@
 // the time of simply writing their bytes. The counter "main_gap_ms" is the longest time the
 // main thread's event loop went without running while the worker wrote: the main thread
 // must stay free for the shelf.
+#include "BenchHome.h"
 #include "HBFileManager.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
@@ -28,8 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-QTemporaryDir *g_home = nullptr;
 
 QList<PasteboardItem *> makeItems(int count, const QString &type, const QByteArray &data)
 {
@@ -181,7 +180,7 @@ void BM_WritePictureBytes(benchmark::State &state)
 {
     const int count = int(state.range(0));
     const QByteArray picture = twelveMegapixelJpeg();
-    const QString root = g_home->path() + QStringLiteral("/plain");
+    const QString root = benchHome() + QStringLiteral("/plain");
     for (auto _ : state) {
         for (int i = 0; i < count; ++i) {
             const QString folder = root + QStringLiteral("/%1").arg(i);
@@ -213,16 +212,7 @@ BENCHMARK(BM_WritePictureBytes)
 
 int main(int argc, char **argv)
 {
-    // Never the user's store or files: every path below comes from this temporary home.
-    // KELVORA_BENCH_DIR puts it on a chosen disk (the default temporary folder may be memory).
-    const QString parent = qEnvironmentVariableIsSet("KELVORA_BENCH_DIR")
-        ? qEnvironmentVariable("KELVORA_BENCH_DIR")
-        : QDir::tempPath();
-    QTemporaryDir home(parent + QStringLiteral("/kelvora-bench-XXXXXX"));
-    if (!home.isValid())
-        return 2;
-    g_home = &home;
-    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", benchHome().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     HBObjectStore::shared()->setup();

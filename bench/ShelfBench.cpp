@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The shelf's reload (store fetch, row changes, layout) at realistic list sizes, and the
 // resident memory of a shelf showing 1,000 items. Runs on the offscreen platform.
+#include "BenchHome.h"
 #include "HBDockWindowController.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
@@ -19,13 +20,11 @@
 
 namespace {
 
-QTemporaryDir *g_home = nullptr;
-
 void fillStore(int count)
 {
     static int serial = 0;
     HBObjectStore *store = HBObjectStore::shared();
-    store->setup(g_home->path() + QStringLiteral("/store-%1/Harbrook.sqlite").arg(++serial));
+    store->setup(benchHome() + QStringLiteral("/store-%1/Harbrook.sqlite").arg(++serial));
     HBObjectContext *context = store->defaultContext();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (int i = 0; i < count; ++i) {
@@ -75,10 +74,8 @@ BENCHMARK(BM_ResidentMemoryWith1000Items)->Iterations(1)->Unit(benchmark::kMilli
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    g_home = &home;
     for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, (home.path() + u'/' + QLatin1String(name)).toLocal8Bit());
+        qputenv(name, (benchHome() + u'/' + QLatin1String(name)).toLocal8Bit());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

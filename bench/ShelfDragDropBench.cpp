@@ -3,6 +3,7 @@
 // the MIME data handed to the drag) against a plain QMimeData with the same file list, and a
 // drop of 1,000 files, one item per file, through the shelf window's drop handling (intake,
 // a saved item and a row per file). Offscreen.
+#include "BenchHome.h"
 #include "HBDockWindowController.h"
 #include "HBMimePasteboard.h"
 #include "HBObjectContext.h"
@@ -36,13 +37,10 @@ namespace {
 
 namespace T = PasteboardTypes;
 
-QTemporaryDir *g_home = nullptr;
-
 void openNewStore()
 {
     static int serial = 0;
-    HBObjectStore::shared()->setup(
-        g_home->path() + QStringLiteral("/store-%1/Harbrook.sqlite").arg(++serial));
+    HBObjectStore::shared()->setup(benchHome() + QStringLiteral("/store-%1/Harbrook.sqlite").arg(++serial));
 }
 
 // 1,000 items as the file manager leaves them: half text written to a file, half pictures
@@ -56,7 +54,7 @@ void fillStore(int count)
     for (int i = 0; i < count; ++i) {
         PasteboardItem *item = PasteboardItem::create(context);
         const bool text = i % 2 == 0;
-        const QString path = g_home->path() + QStringLiteral("/files/%1.%2").arg(i).arg(text ? "txt" : "png");
+        const QString path = benchHome() + QStringLiteral("/files/%1.%2").arg(i).arg(text ? "txt" : "png");
         item->setTitle(path.section(u'/', -1));
         item->setDate(now);
         item->setOrder(i);
@@ -123,7 +121,7 @@ void dragOut(benchmark::State &state, bool reopen)
     QStringList paths;
     for (int i = 0; i < 1000; ++i) {
         rows.append(i);
-        paths.append(g_home->path() + QStringLiteral("/files/%1.%2").arg(i).arg(i % 2 == 0 ? "txt" : "png"));
+        paths.append(benchHome() + QStringLiteral("/files/%1.%2").arg(i).arg(i % 2 == 0 ? "txt" : "png"));
     }
     qsizetype bytes = 0;
     qsizetype floorBytes = 0;
@@ -180,7 +178,7 @@ void BM_Drop1000Files(benchmark::State &state)
     HBUserDefaults &defaults = HBUserDefaults::standardUserDefaults();
     defaults.setDisableAnimations(true);
     defaults.setCombineIntoStacks(false);
-    const QString folder = g_home->path() + QStringLiteral("/dropped");
+    const QString folder = benchHome() + QStringLiteral("/dropped");
     QDir().mkpath(folder);
     QList<QUrl> urls;
     for (int i = 0; i < 1000; ++i) {
@@ -226,10 +224,8 @@ BENCHMARK(BM_Drop1000Files)->Unit(benchmark::kMillisecond)->Iterations(5);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    g_home = &home;
     for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, (home.path() + u'/' + QLatin1String(name)).toLocal8Bit());
+        qputenv(name, (benchHome() + u'/' + QLatin1String(name)).toLocal8Bit());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,6 +2,7 @@
 // The item store's hot paths: adding one item (the intake's save), reading the whole list
 // (the shelf's reload) and removing one item, on stores of realistic sizes. The reads run
 // beside their floor, the same query through SQLite's own interface, and report the ratio.
+#include "BenchHome.h"
 #include "FloorRatio.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
@@ -24,8 +25,6 @@
 #include <memory>
 
 namespace {
-
-QTemporaryDir *g_home = nullptr;
 
 PasteboardItem *addItem(HBObjectContext *context, int order)
 {
@@ -50,7 +49,7 @@ PasteboardItem *addItem(HBObjectContext *context, int order)
 HBObjectStore *openStore(int count)
 {
     static int serial = 0;
-    const QString path = g_home->path() + QStringLiteral("/store-%1/Harbrook.sqlite").arg(++serial);
+    const QString path = benchHome() + QStringLiteral("/store-%1/Harbrook.sqlite").arg(++serial);
     HBObjectStore *store = HBObjectStore::shared();
     store->setup(path);
     for (int i = 0; i < count; ++i)
@@ -301,12 +300,7 @@ BENCHMARK(BM_OpenStore)->Arg(10000)->Repetitions(5)->Unit(benchmark::kMillisecon
 
 int main(int argc, char **argv)
 {
-    // Never the user's store: every path below comes from this temporary home.
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/kelvora-bench-XXXXXX"));
-    if (!home.isValid())
-        return 2;
-    g_home = &home;
-    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", benchHome().toLocal8Bit());
     QCoreApplication app(argc, argv);
 
     benchmark::Initialize(&argc, argv);
