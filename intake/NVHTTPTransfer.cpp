@@ -16,16 +16,19 @@ struct Module
     QString error;
 };
 
-// Installed, the module lies in the library folder beside the program's binary folder; in
-// the build tree, in the build's module folder (which also serves the tests' programs).
+// Installed, the module lies in the library folder beside the program's binary folder. A
+// program running inside the build tree (the tests' programs too) uses the build's module
+// folder; an installed program never loads code from where it was once built.
 Module loadModule()
 {
     const QString name = QStringLiteral("kelvora_network.so");
+    const QString programFolder
+        = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     QStringList folders;
-    if (QCoreApplication::instance())
-        folders.append(
-            QCoreApplication::applicationDirPath() + QStringLiteral("/" KELVORA_MODULE_DIR_FROM_BINARY));
-    folders.append(QStringLiteral(KELVORA_BUILD_MODULE_DIR));
+    if (!programFolder.isEmpty())
+        folders.append(programFolder + QStringLiteral("/" KELVORA_MODULE_DIR_FROM_BINARY));
+    if (programFolder.startsWith(QStringLiteral(KELVORA_BUILD_DIR "/")))
+        folders.append(QStringLiteral(KELVORA_BUILD_MODULE_DIR));
     QStringList errors;
     for (const QString &folder : std::as_const(folders)) {
         QLibrary library(folder + u'/' + name);
