@@ -231,7 +231,9 @@ void AppDelegate::applicationDidShowFirstFrame()
     if (std::exchange(m_recoveryDue, false)) {
         HBFileManager::sharedManager().recoverUnwrittenItems([] {
             // The search read every item on the file worker, whose heap arena keeps what it
-            // freed: given back, so that the idle program holds only what it shows.
+            // freed, and the store's connections keep the pages they read: given back, so
+            // that the idle program holds only what it shows.
+            HBObjectStore::shared()->releaseCachedMemory();
             malloc_trim(0);
         });
     }

@@ -208,6 +208,24 @@ QString HBObjectStore::openErrorMessage() const
     return m_openErrorMessage;
 }
 
+void HBObjectStore::releaseCachedMemory()
+{
+    std::shared_ptr<HBSqliteConnection> connections[2];
+    {
+        // Not held while a connection's own lock is taken, as everywhere else.
+        QMutexLocker lock(&m_mutex);
+        connections[0] = m_queryConnection;
+        if (m_defaultContext)
+            connections[1] = m_defaultContext->m_connection;
+    }
+    for (const std::shared_ptr<HBSqliteConnection> &connection : connections) {
+        if (!connection)
+            continue;
+        QMutexLocker use(&connection->mutex());
+        sqlite3_db_release_memory(connection->handle());
+    }
+}
+
 HBObjectContext *HBObjectStore::defaultContext()
 {
     if (!isOpen())

@@ -67,6 +67,11 @@ public:
     /// nullopt when the store could not be read (closed, damaged, locked): never "none".
     std::optional<QList<qint64>> fileIDsWithPath(const QString &path);
 
+    /// Gives back the pages the store's own connections (the default context's and the
+    /// one for queries from any thread) keep cached from earlier reads, such as the whole
+    /// list read at start; they are read again when needed. Safe on any thread.
+    void releaseCachedMemory();
+
 Q_SIGNALS:
     /// A context committed a save (emitted on the saving thread). `source` identifies the
     /// context, so that it can skip its own changes.

@@ -515,6 +515,27 @@ TEST_F(ObjectStoreTest, FindsFileRecordsByPathFromAWorkerThread)
     EXPECT_EQ(missing, 0);
 }
 
+// The pages a long list was read through are given back on request (the program does so
+// once its start-up reads are done); the list reads the same afterwards.
+TEST_F(ObjectStoreTest, GivesBackTheCachedPagesOfALongRead)
+{
+    constexpr int count = 2000;
+    for (int i = 0; i < count; ++i)
+        makeItem(QStringLiteral("A title long enough to fill a few pages, number %1").arg(i), i);
+    ASSERT_TRUE(mainContext()->saveAndWait());
+    // A fresh connection, whose cache holds only what the fetch reads.
+    ASSERT_TRUE(HBObjectStore::shared()->setup());
+    ASSERT_EQ(mainContext()->fetchItems().size(), count);
+
+    const sqlite3_int64 before = sqlite3_memory_used();
+    HBObjectStore::shared()->releaseCachedMemory();
+    EXPECT_LT(sqlite3_memory_used(), before - 64 * 1024);
+
+    const QList<PasteboardItem *> again = mainContext()->fetchItems();
+    ASSERT_EQ(again.size(), count);
+    EXPECT_EQ(again.last()->title(), QStringLiteral("A title long enough to fill a few pages, number 1999"));
+}
+
 TEST_F(ObjectStoreTest, SavingWithoutChangesWritesNothing)
 {
     QSignalSpy saves(HBObjectStore::shared(), &HBObjectStore::contextDidSave);
