@@ -58,7 +58,7 @@ QImage nv_imageWithFilePaths(const QStringList &paths, const QSize &size)
         return pictureForPath(paths.first(), size);
 
     QList<QImage> pictures;
-    for (const QString &path : paths.first(3)) {
+    for (const QString &path : paths.mid(0, 3)) {
         QImage picture = pictureForPath(path, size);
         if (!picture.isNull())
             pictures.append(std::move(picture));

@@ -246,6 +246,12 @@ TEST_F(ItemIconsTest, StackedPictureOfThreeSquares)
         + QStringList{writePicture(QStringLiteral("fourth.png"), Qt::yellow),
             writePicture(QStringLiteral("fifth.png"), Qt::cyan)};
     EXPECT_EQ(LayeredDrawing::nv_imageWithFilePaths(five, {256, 256}), stacked);
+    // Two paths: the first in front at 230 wide, the second behind it at 204, both 26 high
+    // above the bottom (where the first hides the second).
+    const QImage two = LayeredDrawing::nv_imageWithFilePaths(paths.mid(0, 2), {256, 256});
+    EXPECT_EQ(two.pixelColor(13, 255 - 26), QColor(Qt::red));
+    EXPECT_EQ(two.pixelColor(12, 255 - 26).alpha(), 0);
+    EXPECT_EQ(two.pixelColor(128, 25).alpha(), 0);
     // One path is its own picture; without a thumbnail, its extension's icon.
     EXPECT_EQ(
         LayeredDrawing::nv_imageWithFilePaths({paths.at(1)}, {256, 256}).pixelColor(0, 0), QColor(Qt::green));
