@@ -181,14 +181,16 @@ TEST_F(ItemPicturesTest, EveryRowShowsWhatItsItemIs)
                 return false;
         }
         return true;
-    })) << [&] {
-        QStringList missing;
-        for (int row = 0; row < model->rowCount(); ++row) {
-            if (picture(row).isNull())
-                missing.append(model->index(row).data().toString() + u' ' + model->itemAt(row)->imagePath());
-        }
-        return missing.join(QStringLiteral(", ")).toStdString();
-    }();
+    })) <<
+        [&] {
+            QStringList missing;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (picture(row).isNull())
+                    missing.append(
+                        model->index(row).data().toString() + u' ' + model->itemAt(row)->imagePath());
+            }
+            return missing.join(QStringLiteral(", ")).toStdString();
+        }();
     const auto rowOf = [&](PasteboardItem *item) { return model->rowOf(item); };
     const QImage red = picture(rowOf(items.at(0)));
     EXPECT_EQ(red.pixelColor(red.width() / 2, red.height() / 2), QColor(Qt::red));
