@@ -7,6 +7,7 @@
 #include "HBFirstExposureProbe.h"
 #include "HBInputMonitor.h"
 #include "HBLocalPaths.h"
+#include "HBThumbnailRenderer.h"
 #include "HBWorkspace.h"
 #include "x11/HBDragSelectionFactory.h"
 #include "x11/HBInputMonitorFactory.h"
@@ -144,6 +145,10 @@ int main(int argc, char **argv)
     HBDragSelection::setSharedSelection(selection.get());
     const std::unique_ptr<HBWindowHints> windowHints = HBWindowHintsFactory::create();
     HBWindowHints::setSharedHints(windowHints.get());
+
+    // Item pictures: thumbnails and type icons, for the store to draw with. Nothing is read
+    // until the first picture is made.
+    HBThumbnailRenderer::install();
 
     HBFirstExposureProbe probe;
     if (HBFirstExposureProbe::isWanted())

@@ -9,6 +9,7 @@ layers=(
   "kelvora_platform kelvora_platform_x11 kelvora_platform_fakes kelvora_settings kelvora_resources"
   "kelvora_store kelvora_formats"
   "kelvora_intake kelvora_network kelvora_exceptions"
+  "kelvora_pictures kelvora_pdf"
   "kelvora_toolkit"
   "kelvora_shelf"
   "kelvora_preferences"

@@ -92,6 +92,11 @@ std::unique_ptr<HBDockWindowController> HBDockWindowController::controller()
 
 void HBDockWindowController::commonInit()
 {
+    m_iconReload.setSingleShot(true);
+    connect(&m_iconReload, &QTimer::timeout, this, [this] {
+        fullReload();
+        m_sinceIconReload.start();
+    });
     addEventListener();
     // The first access loads the interface file, which runs nv_viewDidLoad(): the list is
     // loaded and the shelf shown when it holds items.
@@ -185,8 +190,10 @@ void HBDockWindowController::addEventListener()
 
     connect(HBNotificationCenter::defaultCenter(), &HBNotificationCenter::posted, this,
         [this](const QString &name, QObject *) {
-            if (name == HBNotifications::DidAddItem || name == HBNotifications::IconChanged)
+            if (name == HBNotifications::DidAddItem)
                 fullReload();
+            else if (name == HBNotifications::IconChanged)
+                iconChanged();
             else if (name == HBNotifications::ForceShowWindow)
                 forceShowWindow();
             else if (name == HBNotifications::ResetForceWindow)
@@ -382,6 +389,21 @@ void HBDockWindowController::fullReload()
         actuallyShowWindowAnimated(true);
     else
         hideWindowForActiveAppIfNeeded(true, false);
+}
+
+void HBDockWindowController::iconChanged()
+{
+    // The first change reloads at once; later ones within a frame are gathered into one
+    // reload at its end.
+    constexpr qint64 frameMs = 16;
+    if (m_iconReload.isActive())
+        return;
+    if (m_sinceIconReload.isValid() && m_sinceIconReload.elapsed() < frameMs) {
+        m_iconReload.start(int(frameMs - m_sinceIconReload.elapsed()));
+        return;
+    }
+    fullReload();
+    m_sinceIconReload.start();
 }
 
 void HBDockWindowController::handleHotKeyEvent()

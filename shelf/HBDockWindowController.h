@@ -11,6 +11,7 @@
 #include "HBShelfWindowPresenter.h"
 #include "NVWindowController.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -282,6 +283,11 @@ public:
     }
 
 private:
+    /// "HB.icon.changed": fullReload(), at most about once a frame. A list whose pictures
+    /// are generated at load sends a burst of changes; reloading the whole list for each
+    /// would hold the main thread for the length of the burst.
+    void iconChanged();
+
     void commonInit();
     void addEventListener();
     void installEventMonitors();
@@ -310,6 +316,9 @@ private:
     /// The settings menu; made with the window.
     HBShelfMenus *m_menus = nullptr;
     HBShelfItemModel *m_model;
+    /// Since the last reload for a changed picture, and the one gathered for later.
+    QElapsedTimer m_sinceIconReload;
+    QTimer m_iconReload;
     QPointer<HBWorkspace> m_workspace;
     QMetaObject::Connection m_workspaceConnection;
 

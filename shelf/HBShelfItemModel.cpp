@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBShelfItemModel.h"
 
+#include "HBRowPictures.h"
+#include "HBTypeIcons.h"
 #include "PasteboardItem.h"
 
-#include <QFileIconProvider>
-#include <QFileInfo>
-#include <QMimeDatabase>
 #include <QSet>
 
 #include <algorithm>
@@ -35,6 +34,8 @@ QHash<QString, QIcon> &typeIconCache()
 struct DeferredTypeIcons
 {
     bool deferring = false;
+    /// Rows asked for a picture meanwhile: pictures are read and made after the first frame.
+    bool picturesAsked = false;
     QSet<QString> titles;
     QList<HBShelfItemModel *> models;
 };
@@ -54,8 +55,14 @@ QString HBShelfItemModel::noTitleText()
 
 HBShelfItemModel::HBShelfItemModel(QObject *parent)
     : QAbstractListModel(parent)
+    , m_pictures(new HBRowPictures(pictureExtent, this))
 {
     deferredTypeIcons().models.append(this);
+    connect(m_pictures, &HBRowPictures::pictureReady, this, [this](PasteboardItem *item) {
+        const int row = rowOf(item);
+        if (row >= 0)
+            Q_EMIT dataChanged(index(row), index(row), {Qt::DecorationRole, PictureRole});
+    });
 }
 
 HBShelfItemModel::~HBShelfItemModel()
@@ -85,7 +92,12 @@ QVariant HBShelfItemModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(static_cast<QObject *>(item));
     case Qt::DecorationRole:
     case PictureRole: {
-        const QImage image = item->iconImage();
+        // Before the first frame, pictures that would have to be read or made wait.
+        DeferredTypeIcons &deferred = deferredTypeIcons();
+        bool waiting = false;
+        const QImage image = m_pictures->pictureFor(item, !deferred.deferring, &waiting);
+        if (waiting && deferred.deferring)
+            deferred.picturesAsked = true;
         if (!image.isNull())
             return image;
         return typeIconData(item->title());
@@ -325,7 +337,7 @@ void HBShelfItemModel::lookUpDeferredTypeIcons()
         return;
     deferred.deferring = false;
     const QSet<QString> titles = std::exchange(deferred.titles, {});
-    if (titles.isEmpty())
+    if (titles.isEmpty() && !std::exchange(deferred.picturesAsked, false))
         return;
     for (const QString &title : titles)
         typeIconForTitle(title);
@@ -343,22 +355,7 @@ QIcon HBShelfItemModel::typeIconForTitle(const QString &title)
     const auto cached = cache.constFind(extension);
     if (cached != cache.constEnd())
         return *cached;
-
-    static const QMimeDatabase database;
-    const QMimeType type = extension.isEmpty()
-        ? database.mimeTypeForName(QStringLiteral("application/octet-stream"))
-        : database.mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
-    QIcon icon = QIcon::fromTheme(type.iconName());
-    if (icon.isNull())
-        icon = QIcon::fromTheme(type.genericIconName());
-    if (icon.isNull()) {
-        // No icon theme (or none that knows the type): the style's file icon.
-        static const QFileIconProvider provider;
-        icon = extension.isEmpty() ? provider.icon(QFileIconProvider::File)
-                                   : provider.icon(QFileInfo(QStringLiteral("x.") + extension));
-        if (icon.isNull())
-            icon = provider.icon(QFileIconProvider::File);
-    }
+    const QIcon icon = HBTypeIcons::iconForExtension(extension);
     cache.insert(extension, icon);
     return icon;
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 
+class HBRowPictures;
 class PasteboardItem;
 
 /// The shelf's rows: one per item, in display order (the controller's itemsArray). Every
@@ -20,7 +21,8 @@ public:
     enum Role {
         /// The PasteboardItem (QObject *).
         ItemRole = Qt::UserRole + 1,
-        /// The picture to draw: the item's icon image (QImage) or its type icon (QIcon).
+        /// The picture to draw: the item's icon image at row size (QImage) or, until it has
+        /// one, its type icon (QIcon).
         PictureRole,
         /// 0.8 while the item's picture or files are still being made, otherwise 1.0.
         PictureAlphaRole,
@@ -61,8 +63,13 @@ public:
     /// Reports the row of `item` as changed; nothing when it is not listed.
     void itemChanged(PasteboardItem *item);
 
+    /// The longest side, in pixels, of the pictures rows are given: the row's picture at
+    /// twice the pixel density.
+    static constexpr int pictureExtent = 72;
+
     /// The type icon for a title: the icon of the type its file-name extension names, or
-    /// the generic one for a title without extension. Cached per extension.
+    /// the generic one for a title without extension (the icon theme's, or a drawn one
+    /// where the theme has none). Cached per extension.
     static QIcon typeIconForTitle(const QString &title);
 
     /// From now on rows show no type icon that is not looked up yet, and the lookups wait
@@ -78,4 +85,5 @@ private:
     QVariant typeIconData(const QString &title) const;
 
     QList<QPointer<PasteboardItem>> m_items;
+    HBRowPictures *m_pictures;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PasteboardItem.h"
 
+#include "HBItemPictureRenderer.h"
 #include "HBNotificationCenter.h"
 #include "HBNotifications.h"
 #include "HBObjectContext.h"
@@ -8,17 +9,29 @@
 #include "HBPaths.h"
 #include "HBStoredRow.h"
 #include "ItemTitles.h"
+#include "LayeredDrawing.h"
 #include "PasteboardFile.h"
 #include "PasteboardType.h"
 #include "PasteboardTypes.h"
 #include "PropertyList.h"
 #include "StoreLogging.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
 #include <QStringDecoder>
+#include <QThread>
+#include <QThreadPool>
+#include <QUuid>
+#include <QtEndian>
 
+#include <atomic>
 #include <limits>
 
 namespace {
@@ -54,10 +67,68 @@ void removeOwnFile(const QString &path)
         QDir().rmdir(folder);
 }
 
+constexpr QSize pictureSize(256, 256);
+
+quint64 nextIconVersion()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+// The generation requests' threads: each request is a task of its own, so different items
+// generate in parallel and no request waits behind another item's.
+QThreadPool &iconGenerationPool()
+{
+    static QThreadPool pool;
+    static const bool named = [] {
+        pool.setObjectName(QStringLiteral("com.norvale.icongen"));
+        // Generations draw with Qt Gui: they must end before the application object goes.
+        qAddPostRoutine([] { iconGenerationPool().waitForDone(); });
+        return true;
+    }();
+    Q_UNUSED(named);
+    return pool;
+}
+
+bool onMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+void runOnMainThread(std::function<void()> step)
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(step), Qt::QueuedConnection);
+}
+
+QImage typeIcon(const QString &extension)
+{
+    return HBItemPictureRenderer::shared()->iconForFileType(extension, pictureSize);
+}
+
+// The colour's data is four native-endian 16-bit components: red, green, blue, alpha.
+QImage colorSwatch(const QByteArray &data)
+{
+    if (data.size() != 8)
+        return {};
+    const auto component = [&data](int i) { return qFromUnaligned<quint16>(data.constData() + 2 * i); };
+    const QColor color = QColor::fromRgba64(component(0), component(1), component(2), component(3));
+    QImage swatch(pictureSize, QImage::Format_ARGB32_Premultiplied);
+    swatch.fill(Qt::transparent);
+    QPainter painter(&swatch);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(pictureSize)), 5, 5);
+    return swatch;
+}
+
 } // namespace
 
 PasteboardItem::PasteboardItem(HBObjectContext *context)
     : HBManagedObject(HBEntity::Item, context)
+    , m_iconVersion(nextIconVersion())
 { }
 
 PasteboardItem *PasteboardItem::create(HBObjectContext *context)
@@ -109,6 +180,7 @@ void PasteboardItem::setImagePath(const QString &imagePath)
         return;
     willChangeField(ImagePathField);
     m_imagePath = imagePath;
+    m_iconVersion = nextIconVersion();
 }
 
 void PasteboardItem::setPath(const QString &path)
@@ -351,6 +423,21 @@ QUrl PasteboardItem::previewItemURL() const
     return file && !file->path().isEmpty() ? QUrl::fromLocalFile(file->path()) : QUrl();
 }
 
+QImage PasteboardItem::iconImage() const
+{
+    if (m_iconImage)
+        return *m_iconImage;
+    const QString file = iconImageFile();
+    return file.isEmpty() ? QImage() : QImage(file);
+}
+
+QString PasteboardItem::iconImageFile() const
+{
+    // A thumbnail saved for a new item (from the representation its title comes from)
+    // stands in too, so that a dropped picture shows itself before the next launch.
+    return m_iconImage ? QString() : m_imagePath;
+}
+
 void PasteboardItem::setIconImage(const QImage &image)
 {
     if (image.isNull())
@@ -359,45 +446,196 @@ void PasteboardItem::setIconImage(const QImage &image)
         *m_iconImage = image;
     else
         m_iconImage = std::make_unique<QImage>(image);
+    m_iconVersion = nextIconVersion();
+}
+
+void PasteboardItem::setIconIsPending(bool pending)
+{
+    if (pending == m_iconIsPending)
+        return;
+    m_iconIsPending = pending;
+    m_iconVersion = nextIconVersion();
+}
+
+void PasteboardItem::iconChanged()
+{
+    HBNotificationCenter::defaultCenter()->post(HBNotifications::IconChanged, this);
 }
 
 void PasteboardItem::updateTitleWithType(
     const QString &type, const QByteArray &data, const Pasteboard *pasteboard)
 {
-    if (m_imagePath.isEmpty())
-        generatePreviewForTitleType(type, data);
+    if (m_imagePath.isEmpty()) {
+        // Kept as the thumbnail without becoming the picture now: the shelf shows the type
+        // icon of the title until the item's file gives it a better one.
+        generateImagePreviewForType(type, data, [item = QPointer<PasteboardItem>(this)](const QImage &image) {
+            if (item && !image.isNull())
+                item->saveIcon(image);
+        });
+    }
     setTitle(ItemTitles::titleForType(type, data, pasteboard));
 }
 
-void PasteboardItem::generatePreviewForTitleType(const QString &type, const QByteArray &data)
+void PasteboardItem::generateIcon()
 {
-    Q_UNUSED(type);
-    Q_UNUSED(data);
+    generateIconShouldSave(true);
 }
 
 void PasteboardItem::generateIconShouldSave(bool shouldSave)
 {
-    Q_UNUSED(shouldSave);
+    const PasteboardType *main = mainType();
+    const QString type = main ? main->type() : QString();
+    const QByteArray data = main ? main->data() : QByteArray();
+    generateImagePreviewForType(
+        type, data, [item = QPointer<PasteboardItem>(this), shouldSave](const QImage &image) {
+            if (!item || image.isNull())
+                return;
+            item->setIconImage(image);
+            if (shouldSave)
+                item->saveIcon(image);
+            else
+                item->iconChanged();
+        });
+}
+
+void PasteboardItem::loadIconIfNeeded()
+{
+    if (!m_iconDeferred || m_iconImage)
+        return;
+    if (!m_imagePath.isEmpty() && QFileInfo(m_imagePath).isFile())
+        return;
+    m_iconDeferred = false;
+    generateIconShouldSave(false);
+}
+
+void PasteboardItem::generateImagePreviewForType(
+    const QString &type, const QByteArray &data, PreviewCompletion completion)
+{
+    if (m_isGeneratingIcon) {
+        if (completion)
+            completion({});
+        return;
+    }
+    m_isGeneratingIcon = true;
+    const QPointer<PasteboardItem> item(this);
+    iconGenerationPool().start([item, type, data, completion = std::move(completion)]() mutable {
+        Preview preview = actuallyGenerateImagePreviewForType(type, data);
+        runOnMainThread([item, preview = std::move(preview), completion = std::move(completion)] {
+            if (PasteboardItem *target = item.data(); target && preview.pending)
+                target->setIconIsPending(true);
+            if (completion)
+                completion(preview.image);
+            // The completion may have deleted the item.
+            if (PasteboardItem *still = item.data())
+                still->setIsGeneratingIcon(false);
+        });
+    });
+}
+
+PasteboardItem::Preview PasteboardItem::actuallyGenerateImagePreviewForType(
+    const QString &type, const QByteArray &data)
+{
+    namespace T = PasteboardTypes;
+    if (type.isEmpty() || data.isEmpty())
+        return {};
+    if (type == T::NSFilenamesPboardType || type == T::NSURLPboardType) {
+        const QStringList entries = filesFromData(data);
+        if (entries.isEmpty())
+            return {};
+        // A web address: the real picture comes with the download.
+        if (entries.first().startsWith(QLatin1StringView("http")))
+            return {typeIcon(QStringLiteral("jpg")), true};
+        return {LayeredDrawing::nv_imageWithFilePaths(entries, pictureSize), false};
+    }
+    if (type == T::WebURLsWithTitlesPboardType)
+        return {typeIcon(QStringLiteral("webloc")), false};
+    if (type == T::NSStringPboardType)
+        return {typeIcon(QStringLiteral("txt")), false};
+    if (type == T::NSRTFPboardType || type == T::NSRTFDPboardType)
+        return {typeIcon(QStringLiteral("rtf")), false};
+    if (type == T::NSVCardPboardType)
+        return {typeIcon(QStringLiteral("vcard")), false};
+    if (type == T::NSColorPboardType)
+        return {colorSwatch(data), false};
+    if (type == T::NSFontPboardType)
+        return {typeIcon(QStringLiteral("ttf")), false};
+    if (type == T::NSTIFFPboardType || type == T::ChromiumImageHTML)
+        return {typeIcon(QStringLiteral("jpg")), true};
+    if (type == T::NSHTMLPboardType)
+        return {typeIcon(QStringLiteral("html")), false};
+    qCInfo(lcStore, "Missing: %s", qUtf8Printable(type));
+    return {};
+}
+
+void PasteboardItem::saveIcon(const QImage &image)
+{
+    if (image.isNull())
+        return;
+    if (!onMainThread()) {
+        // The item belongs to the main thread's context.
+        runOnMainThread([item = QPointer<PasteboardItem>(this), image] {
+            if (item)
+                item->saveIcon(image);
+        });
+        return;
+    }
+    const QString folder = HBPaths::thumbnailsDirectory();
+    const QString path = folder + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+        + QStringLiteral(".png");
+    QFile file(path);
+    if (file.open(
+            QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        QImageWriter writer(&file, "png");
+        if (!writer.write(image))
+            qCWarning(lcStore, "[DEBUG] Could not write a thumbnail: %s", qPrintable(writer.errorString()));
+    }
+    setImagePath(path);
+    if (HBObjectContext *context = managedObjectContext();
+        context && !objectID().isTemporary() && !isDeleted())
+        context->saveAndWait();
+    iconChanged();
+}
+
+QImage PasteboardItem::generateQuicklookIconWithURL(const QUrl &url)
+{
+    return LayeredDrawing::nv_generateQuicklookIconWithURL(url);
 }
 
 void PasteboardItem::updateIconWithURL(const QUrl &url)
 {
-    Q_UNUSED(url);
-    m_iconIsPending = false;
-    HBNotificationCenter::defaultCenter()->post(HBNotifications::IconChanged, this);
+    const QPointer<PasteboardItem> item(this);
+    const auto apply = [item](const QImage &image) {
+        if (item)
+            item->applyUpdatedIcon(image);
+    };
+    if (onMainThread()) {
+        iconGenerationPool().start([url, apply] {
+            runOnMainThread([apply, image = generateQuicklookIconWithURL(url)] { apply(image); });
+        });
+    } else {
+        runOnMainThread([apply, image = generateQuicklookIconWithURL(url)] { apply(image); });
+    }
+}
+
+void PasteboardItem::applyUpdatedIcon(const QImage &image)
+{
+    if (!image.isNull()) {
+        if (!m_imagePath.isEmpty())
+            QFile::remove(m_imagePath);
+        setIconImage(image);
+        saveIcon(image);
+    }
+    setIconIsPending(false);
+    iconChanged();
 }
 
 void PasteboardItem::awakeFromFetch()
 {
     HBManagedObject::awakeFromFetch();
-    if (!m_imagePath.isEmpty()) {
-        QImage thumbnail;
-        if (thumbnail.load(m_imagePath)) {
-            setIconImage(thumbnail);
-            return;
-        }
-    }
-    generateIconShouldSave(false);
+    // The saved thumbnail is read, or the picture generated, when the item is first shown
+    // (loadIconIfNeeded()): reading or making thousands of pictures here would hold up the
+    // first frame and fill memory with pictures nobody scrolls to.
+    m_iconDeferred = true;
 }
 
 QVariant PasteboardItem::primitiveValue(int field) const

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class Pasteboard;
@@ -66,15 +67,26 @@ public:
     void addFilesObject(PasteboardFile *file);
     void removeFilesObject(PasteboardFile *file);
 
-    /// In memory: the picture the shelf shows.
-    QImage iconImage() const { return m_iconImage ? *m_iconImage : QImage(); }
+    /// The picture the shelf shows: the one kept in memory, else the saved thumbnail, read
+    /// from its file on every call rather than kept (a long list would otherwise hold a
+    /// full-size picture per item).
+    QImage iconImage() const;
     void setIconImage(const QImage &image);
+    /// The picture kept in memory, without reading a saved thumbnail; null when there is none.
+    QImage iconImageInMemory() const { return m_iconImage ? *m_iconImage : QImage(); }
+    /// The saved thumbnail that iconImage() reads while no picture is kept in memory; empty
+    /// when it has none to read.
+    QString iconImageFile() const;
+    /// Changes (to a value no other item ever had) whenever what the shelf shows for the
+    /// item may have changed: its picture, its saved thumbnail or its pending state. Lets a
+    /// cache of drawn pictures tell a stale entry, even one left by a deleted item.
+    quint64 iconVersion() const { return m_iconVersion; }
     /// In memory: a picture is being generated, so no second generation starts.
     bool isGeneratingIcon() const { return m_isGeneratingIcon; }
     void setIsGeneratingIcon(bool generating) { m_isGeneratingIcon = generating; }
     /// In memory: the real picture is still being produced; the shelf shows it as pending.
     bool iconIsPending() const { return m_iconIsPending; }
-    void setIconIsPending(bool pending) { m_iconIsPending = pending; }
+    void setIconIsPending(bool pending);
 
     /// Marks the item deleted in its context (with its representations and file records).
     /// Unless `ignoreFiles`, first removes its thumbnail and each removable file, and a
@@ -117,15 +129,47 @@ public:
     void updateTitleWithType(
         const QString &type, const QByteArray &data, const Pasteboard *pasteboard = nullptr);
 
-    /// Makes the item's picture from its main representation and, when `shouldSave`, keeps
-    /// it as the thumbnail. The picture rules are not in place yet: it leaves the picture as
-    /// it is, so the shelf shows the type icon of the title.
+    /// generateIconShouldSave(true).
+    void generateIcon();
+    /// Makes the item's picture from its main representation (its type and data), off the
+    /// main thread; when one results it becomes iconImage() and, when `shouldSave`, the
+    /// saved thumbnail.
     void generateIconShouldSave(bool shouldSave);
-    /// The item's real content has arrived as the file at `url`: replaces the picture with a
-    /// thumbnail of that file, clears iconIsPending and posts "HB.icon.changed". Main thread
-    /// (the thumbnail itself is to be made off it). The thumbnail renderer is not in place
-    /// yet: the picture stays as it is.
+    /// An item read from the store gets its picture when it is first shown rather than at
+    /// load: this reads nothing when it has a saved thumbnail (iconImageFile() is there to
+    /// be read) and otherwise starts generating one, unsaved. Does nothing after the first
+    /// call, or for an item that was not read from the store.
+    void loadIconIfNeeded();
+
+    using PreviewCompletion = std::function<void(const QImage &image)>;
+    /// Generates the picture for a representation on a thread of its own and calls
+    /// `completion` on the main thread with it (null when there is none). While a
+    /// generation for the item runs, a further request is answered at once with no picture.
+    void generateImagePreviewForType(
+        const QString &type, const QByteArray &data, PreviewCompletion completion);
+    /// What a generation makes of a representation.
+    struct Preview
+    {
+        QImage image;
+        /// Only a stand-by could be made; the real picture is expected later.
+        bool pending = false;
+    };
+    /// The picture rules; any thread. Changes no item (the caller applies `pending`).
+    static Preview actuallyGenerateImagePreviewForType(const QString &type, const QByteArray &data);
+    /// Writes `image` as a new PNG in the thumbnails folder, makes it the item's saved
+    /// thumbnail, saves the item's context and posts "HB.icon.changed" on the main thread.
+    /// The previous thumbnail file stays. An unsaved item's context is not saved here: the
+    /// thumbnail is recorded with the item when its maker saves it.
+    void saveIcon(const QImage &image);
+    /// The item's real content has arrived as the file at `url`: its thumbnail, when one can
+    /// be made, replaces the picture and the saved thumbnail (whose old file is removed);
+    /// either way iconIsPending is cleared and "HB.icon.changed" posted on the main thread.
+    /// Callable from any thread: the thumbnail is made off the main thread, the item changed
+    /// on it.
     void updateIconWithURL(const QUrl &url);
+    /// The thumbnail of a local file, at most 256 × 256; null when none can be made. Any
+    /// thread.
+    static QImage generateQuicklookIconWithURL(const QUrl &url);
 
 protected:
     void awakeFromFetch() override;
@@ -145,9 +189,8 @@ private:
     friend class PasteboardType;
     explicit PasteboardItem(HBObjectContext *context);
 
-    /// Starts the preview picture for a representation the title comes from; the preview
-    /// rules are not in place yet, so it does nothing.
-    void generatePreviewForTitleType(const QString &type, const QByteArray &data);
+    void applyUpdatedIcon(const QImage &image);
+    void iconChanged();
     PasteboardType *typeNamed(const QString &type) const;
 
     qint64 m_dateMs = 0;
@@ -167,6 +210,9 @@ private:
 
     /// Made when there is a picture: most rows of a long list never get one in memory.
     std::unique_ptr<QImage> m_iconImage;
+    quint64 m_iconVersion;
     bool m_isGeneratingIcon = false;
     bool m_iconIsPending = false;
+    /// Read from the store and not shown yet: loadIconIfNeeded() has its first call to come.
+    bool m_iconDeferred = false;
 };

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Item pictures: a 24-megapixel photo's thumbnail against decoding it at the reduced size
+// alone (its floor), and 1,000 items' pictures generated while the shelf keeps drawing, with
+// the longest the main thread went without drawing. Runs on the offscreen platform.
+#include "BenchHome.h"
+#include "FloorRatio.h"
+#include "HBDockWindowController.h"
+#include "HBDraggingTableView.h"
+#include "HBObjectContext.h"
+#include "HBObjectStore.h"
+#include "HBShelfItemModel.h"
+#include "HBThumbnailCache.h"
+#include "HBThumbnailRenderer.h"
+#include "HBUserDefaults.h"
+#include "PasteboardItem.h"
+#include "PasteboardType.h"
+#include "PasteboardTypes.h"
+#include "PropertyList.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include <time.h>
+
+namespace {
+
+// A photo-like picture: smooth gradients with fine noise, which JPEG can't make small.
+QImage photo(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int noise = int(random.bounded(24));
+            line[x] = qRgb((x * 255 / size.width() + noise) & 0xff, (y * 255 / size.height() + noise) & 0xff,
+                ((x + y) / 16 + noise) & 0xff);
+        }
+    }
+    return image;
+}
+
+QString photoFile(const QString &name, const QSize &size)
+{
+    const QString path = benchHome() + u'/' + name;
+    if (!QFileInfo::exists(path))
+        photo(size).save(path, "JPEG", 90);
+    return path;
+}
+
+void BM_Thumbnail24MegapixelJpeg(benchmark::State &state)
+{
+    const QString path = photoFile(QStringLiteral("24mp.jpg"), {6000, 4000});
+    const QString entry
+        = HBThumbnailCache::entryPath(HBThumbnailCache::uriForPath(QFileInfo(path).absoluteFilePath()));
+    const HBThumbnailRenderer renderer;
+    FloorRatio pairs;
+    for (auto _ : state) {
+        pairs.floor([&] {
+            QImageReader reader(path);
+            reader.setScaledSize(reader.size().scaled(256, 256, Qt::KeepAspectRatio));
+            benchmark::DoNotOptimize(reader.read());
+        });
+        // Each time made anew (and kept in the desktop's cache), never read from it.
+        QFile::remove(entry);
+        pairs.measure(state, [&] { benchmark::DoNotOptimize(renderer.thumbnailForFile(path, {256, 256})); });
+    }
+    pairs.report(state);
+}
+BENCHMARK(BM_Thumbnail24MegapixelJpeg)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The main thread's own CPU time: on a loaded machine a turn's wall time also counts the
+// time the thread waited for a core, which is no work of ours.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+void BM_ThousandPicturesWhileDrawing(benchmark::State &state)
+{
+    QStringList photos;
+    for (int i = 0; i < 10; ++i)
+        photos.append(photoFile(QStringLiteral("photo-%1.jpg").arg(i), {1600, 1200}));
+    static int serial = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        HBObjectStore *store = HBObjectStore::shared();
+        store->setup(benchHome() + QStringLiteral("/store-%1/Harbrook.sqlite").arg(++serial));
+        HBObjectContext *context = store->defaultContext();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int i = 0; i < 1000; ++i) {
+            PasteboardItem *item = PasteboardItem::create(context);
+            PasteboardType *type = PasteboardType::create(context);
+            type->setType(PasteboardTypes::NSFilenamesPboardType);
+            type->setData(PropertyList::xmlStringArray({photos.at(i % photos.size())}));
+            item->addTypesObject(type);
+            item->setMainType(type);
+            item->setTitle(QFileInfo(photos.at(i % photos.size())).fileName());
+            item->setDate(now);
+            item->setOrder(i);
+        }
+        context->saveAndWait();
+        store->close();
+        store->setup(benchHome() + QStringLiteral("/store-%1/Harbrook.sqlite").arg(serial));
+        HBUserDefaults::standardUserDefaults().setDisableAnimations(true);
+        auto controller = HBDockWindowController::controller();
+        controller->fullReload();
+        QWidget *viewport = controller->tableView()->viewport();
+        viewport->repaint();
+        const QList<PasteboardItem *> items = controller->itemsModel()->items();
+        state.ResumeTiming();
+
+        // What loading does for items without a saved thumbnail, for every item at once.
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point started = Clock::now();
+        for (PasteboardItem *item : items)
+            item->generateIconShouldSave(false);
+        const double kickOff = std::chrono::duration<double>(Clock::now() - started).count();
+        double longest = kickOff;
+        double longestTurn = 0;
+        double longestTurnCpu = 0;
+        int frames = 0;
+        const auto done = [&] {
+            return std::all_of(items.cbegin(), items.cend(),
+                [](PasteboardItem *item) { return !item->iconImageInMemory().isNull(); });
+        };
+        while (!done()) {
+            const Clock::time_point turn = Clock::now();
+            const double turnCpu = threadSeconds();
+            QCoreApplication::processEvents();
+            viewport->repaint();
+            ++frames;
+            longestTurn = std::max(longestTurn, std::chrono::duration<double>(Clock::now() - turn).count());
+            longestTurnCpu = std::max(longestTurnCpu, threadSeconds() - turnCpu);
+        }
+        longest = std::max(longest, longestTurn);
+        state.counters["start_ms"] = kickOff * 1e3;
+        state.counters["longest_turn_ms"] = longestTurn * 1e3;
+        state.counters["longest_turn_cpu_ms"] = longestTurnCpu * 1e3;
+        state.counters["longest_stall_ms"] = longest * 1e3;
+        state.counters["frames"] = frames;
+        state.counters["floor_stall_ms"] = 16;
+        state.counters["ratio"] = longest * 1e3 / 16;
+
+        state.PauseTiming();
+        controller.reset();
+        store->close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ThousandPicturesWhileDrawing)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, (benchHome() + u'/' + QLatin1String(name)).toLocal8Bit());
+    QApplication app(argc, argv);
+    HBThumbnailRenderer::install();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
