@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The global hot key on a real X server: xdotool presses the combinations through XTest,
+// as a keyboard would, whatever window has the focus.
+#include "NVHotKeyHelper.h"
+#include "TestSupport.h"
+#include "x11/X11HotKeyService.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using M = HBHotKeyService;
+const HBKeyCombo controlAltK{HBKeyCombo::ControlFlag | HBKeyCombo::OptionFlag, 107};
+const HBKeyCombo controlAltJ{HBKeyCombo::ControlFlag | HBKeyCombo::OptionFlag, 106};
+
+bool press(const QStringList &keys)
+{
+    return TestSupport::playXdotool(QStringList{QStringLiteral("key")} + keys);
+}
+
+class HotKeyDisplayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!TestSupport::onDisplay())
+            GTEST_SKIP() << "needs the X display of the display test group";
+        auto service = std::make_unique<X11HotKeyService>();
+        ASSERT_TRUE(service->isConnected());
+        helper = std::make_unique<NVHotKeyHelper>(std::move(service));
+        helper->setPressedBlock([this](quint64 id) { pressed.push_back(id); });
+        helper->setReleasedBlock([this](quint64 id) { released.push_back(id); });
+    }
+
+    std::unique_ptr<NVHotKeyHelper> helper;
+    std::vector<quint64> pressed;
+    std::vector<quint64> released;
+};
+
+TEST_F(HotKeyDisplayTest, TheRegisteredCombinationRunsThePressedBlockInEveryLockState)
+{
+    const quint64 id = helper->registerHotKey(controlAltK);
+    ASSERT_EQ(id, 1u);
+    struct Row
+    {
+        const char *name;
+        QStringList locks; // toggled on before the press and off after it
+    };
+    const Row rows[] = {
+        {"no lock", {}},
+        {"Num Lock", {QStringLiteral("Num_Lock")}},
+        {"Caps Lock", {QStringLiteral("Caps_Lock")}},
+        {"both", {QStringLiteral("Num_Lock"), QStringLiteral("Caps_Lock")}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::size_t before = pressed.size();
+        if (!row.locks.isEmpty()) {
+            ASSERT_TRUE(press(row.locks));
+        }
+        ASSERT_TRUE(press({QStringLiteral("ctrl+alt+k")}));
+        if (!row.locks.isEmpty()) {
+            ASSERT_TRUE(press(row.locks));
+        }
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return released.size() == before + 1; }));
+        EXPECT_EQ(pressed, std::vector<quint64>(before + 1, id));
+    }
+}
+
+TEST_F(HotKeyDisplayTest, ACombinationAnotherClientHoldsIsInUse)
+{
+    X11HotKeyService otherClient;
+    ASSERT_EQ(otherClient.grab(1, 107, M::Control | M::Alt), M::GrabResult::Grabbed);
+    NVHotKeyHelper::RegistrationError error{};
+    EXPECT_EQ(helper->registerHotKey(controlAltK, &error), NVHotKeyHelper::notRegistered);
+    EXPECT_EQ(error, NVHotKeyHelper::RegistrationError::InUse);
+    // Once it lets go, the combination is ours, and its number is the first.
+    otherClient.ungrab(1);
+    EXPECT_EQ(helper->registerHotKey(controlAltK, &error), 1u);
+    EXPECT_EQ(error, NVHotKeyHelper::RegistrationError::None);
+    // The refusal left nothing half-grabbed behind.
+    EXPECT_EQ(otherClient.grab(2, 106, M::Control | M::Alt), M::GrabResult::Grabbed);
+}
+
+TEST_F(HotKeyDisplayTest, AfterUnregisteringTheKeyDoesNothing)
+{
+    const quint64 k = helper->registerHotKey(controlAltK);
+    const quint64 j = helper->registerHotKey(controlAltJ);
+    helper->unregisterHotkeyWithID(k);
+    // J comes after K: once J's press is in, K's would have been too.
+    ASSERT_TRUE(press({QStringLiteral("ctrl+alt+k"), QStringLiteral("ctrl+alt+j")}));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !pressed.empty(); }));
+    EXPECT_EQ(pressed, std::vector<quint64>{j});
+}
+
+} // namespace
