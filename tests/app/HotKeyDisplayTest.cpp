@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The global hot key on a real X server: xdotool presses the combinations through XTest,
 // as a keyboard would, whatever window has the focus.
+#include "AppBackgroundServices.h"
+#include "HBUserDefaults.h"
 #include "NVHotKeyHelper.h"
 #include "TestSupport.h"
 #include "x11/X11HotKeyService.h"
@@ -93,6 +95,34 @@ TEST_F(HotKeyDisplayTest, AfterUnregisteringTheKeyDoesNothing)
     ASSERT_TRUE(press({QStringLiteral("ctrl+alt+k"), QStringLiteral("ctrl+alt+j")}));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !pressed.empty(); }));
     EXPECT_EQ(pressed, std::vector<quint64>{j});
+}
+
+TEST_F(HotKeyDisplayTest, ChangingTheStoredCombinationWhileRunningMovesTheGrab)
+{
+    HBUserDefaults &settings = HBUserDefaults::standardUserDefaults();
+    settings.setHotKeyCombo(controlAltK);
+    int toggles = 0;
+    AppBackgroundServices::Actions actions;
+    actions.hotKeyPressed = [&] { ++toggles; };
+    AppBackgroundServices services(std::move(actions));
+    services.start();
+    ASSERT_TRUE(press({QStringLiteral("ctrl+alt+k")}));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return toggles == 1; }));
+
+    settings.setHotKeyCombo(controlAltJ);
+    // Another client may take K now, and can't take J.
+    X11HotKeyService otherClient;
+    EXPECT_EQ(otherClient.grab(1, 107, M::Control | M::Alt), M::GrabResult::Grabbed);
+    EXPECT_EQ(otherClient.grab(2, 106, M::Control | M::Alt), M::GrabResult::InUse);
+    otherClient.ungrab(1);
+
+    const quint64 sentinel = helper->registerHotKey({HBKeyCombo::ControlFlag | HBKeyCombo::OptionFlag, 'm'});
+    ASSERT_NE(sentinel, NVHotKeyHelper::notRegistered);
+    ASSERT_TRUE(
+        press({QStringLiteral("ctrl+alt+k"), QStringLiteral("ctrl+alt+j"), QStringLiteral("ctrl+alt+m")}));
+    // M comes last: once it is in, so are the presses before it (each on its own connection).
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !pressed.empty() && toggles >= 2; }));
+    EXPECT_EQ(toggles, 2);
 }
 
 } // namespace
