@@ -97,6 +97,25 @@ TEST_F(HotKeyDisplayTest, AfterUnregisteringTheKeyDoesNothing)
     EXPECT_EQ(pressed, std::vector<quint64>{j});
 }
 
+TEST_F(HotKeyDisplayTest, TheCombinationFollowsTheKeyboardLayout)
+{
+    if (TestSupport::runProgram(QStringLiteral("setxkbmap"), {QStringLiteral("-query")}).isEmpty())
+        GTEST_SKIP() << "setxkbmap is not available";
+    // Control+Alt+Y: on a German layout Y sits where Z is on an American one.
+    const quint64 id = helper->registerHotKey({HBKeyCombo::ControlFlag | HBKeyCombo::OptionFlag, 'y'});
+    ASSERT_NE(id, NVHotKeyHelper::notRegistered);
+    struct RestoreLayout
+    {
+        ~RestoreLayout() { TestSupport::runProgram(QStringLiteral("setxkbmap"), {QStringLiteral("us")}); }
+    } restore;
+    TestSupport::runProgram(QStringLiteral("setxkbmap"), {QStringLiteral("de")});
+    // xdotool looks Y up in the new layout; the grab must have moved to that key. Pressed
+    // until it arrives: the new mapping reaches this process on its own time.
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return press({QStringLiteral("ctrl+alt+y")}) && !pressed.empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(pressed.front(), id);
+}
+
 TEST_F(HotKeyDisplayTest, ChangingTheStoredCombinationWhileRunningMovesTheGrab)
 {
     HBUserDefaults &settings = HBUserDefaults::standardUserDefaults();
