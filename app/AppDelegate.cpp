@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppDelegate.h"
 
+#include "AppBackgroundServices.h"
 #include "HBDBusService.h"
 #include "HBDockWindowController.h"
 #include "HBFileManager.h"
@@ -237,6 +238,20 @@ void AppDelegate::applicationDidShowFirstFrame()
             malloc_trim(0);
         });
     }
+    // A turn later, and never once the program is quitting: the key grab and the folder
+    // watch are nothing the first frame needs.
+    QTimer::singleShot(0, this, &AppDelegate::startBackgroundServices);
+}
+
+void AppDelegate::startBackgroundServices()
+{
+    if (m_backgroundServices)
+        return;
+    AppBackgroundServices::Actions actions;
+    actions.hotKeyPressed = [this] { toggleShelf(); };
+    actions.addScreenshots = [this](const QStringList &paths) { addItemsWithArray(paths); };
+    m_backgroundServices = std::make_unique<AppBackgroundServices>(std::move(actions));
+    m_backgroundServices->start();
 }
 
 void AppDelegate::addNVCNotificationObservers()

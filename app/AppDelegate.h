@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class AppBackgroundServices;
 class HBDBusService;
 class HBDockWindowController;
 
@@ -51,6 +52,9 @@ public:
 
     /// The shelf; created by the launch sequence.
     HBDockWindowController *dockWindowController() const { return m_dockWindowController.get(); }
+    /// The hot key and the screenshot monitor; null until they start, a turn after the
+    /// first frame.
+    AppBackgroundServices *backgroundServices() const { return m_backgroundServices.get(); }
     /// Shows or hides the shelf as the global hot key does.
     void toggleShelf();
 
@@ -75,9 +79,12 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     /// Start-up work the first frame does not need, run once after it.
     void applicationDidShowFirstFrame();
+    /// The global hot key and the screenshot monitor, as the settings say.
+    void startBackgroundServices();
 
     std::unique_ptr<HBDBusService> m_dbusService;
     std::unique_ptr<HBDockWindowController> m_dockWindowController;
+    std::unique_ptr<AppBackgroundServices> m_backgroundServices;
     MessagePresenter m_presentMessage;
     bool m_didShow = false;
     bool m_recoveryDue = false;

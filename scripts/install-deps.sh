@@ -13,7 +13,7 @@ packages=(
   libpoppler-qt6-dev libglib2.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
-  xvfb xauth openbox xdotool x11-utils imagemagick dbus dbus-x11
+  xvfb xauth openbox xdotool x11-utils x11-xkb-utils imagemagick dbus dbus-x11
   libgtk-3-dev
   libxcb-xtest0-dev
   fonts-dejavu-core

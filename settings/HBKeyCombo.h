@@ -4,8 +4,8 @@
 #include <QMetaType>
 #include <QtGlobal>
 
-/// A global hot key: modifier flags (shift 1<<17, control 1<<18, option 1<<19,
-/// command 1<<20) and a key code. (0, 0) means no combination is set.
+/// A global hot key: modifier flags (shift 1<<17, control 1<<18, option (Alt) 1<<19, command (Super)
+/// 1<<20) and a key code, the key's X keysym (K: 107) on every layout. (0, 0) means none is set.
 struct HBKeyCombo
 {
     quint64 modifierFlags = 0;

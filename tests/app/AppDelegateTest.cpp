@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppDelegate.h"
+#include "AppBackgroundServices.h"
 #include "HBDBusService.h"
 #include "HBNotificationCenter.h"
 #include "HBNotifications.h"
@@ -17,12 +18,15 @@
 #include "PropertyList.h"
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -279,4 +283,29 @@ TEST_F(AppDelegateTest, WorkLeftForAfterTheFirstFrameStillRuns)
     ASSERT_FALSE(item->files().isEmpty());
     EXPECT_EQ(
         TestSupport::readFile(item->files().first()->path()), QByteArray("written after the first frame"));
+}
+
+TEST_F(AppDelegateTest, ANewScreenshotOnTheDesktopBecomesAnItemWhileTheSettingIsOn)
+{
+    const QString desktop = TestSupport::home() + QStringLiteral("/Desktop");
+    ASSERT_TRUE(QDir().mkpath(desktop));
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    image.save(&png, "PNG");
+    // Already there: not added.
+    ASSERT_TRUE(
+        TestSupport::writeFile(desktop + QStringLiteral("/Screenshot_20240131_100000.png"), png.data()));
+    HBUserDefaults::standardUserDefaults().setAutomaticallyAddScreenshots(true);
+    delegate.applicationDidFinishLaunching();
+    // The monitor starts after the first frame; until then the folder is not watched.
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return delegate.backgroundServices() && delegate.backgroundServices()->screenshotMonitor(); }));
+    const QString shot = desktop + QStringLiteral("/Screenshot_20240131_102030.png");
+    ASSERT_TRUE(TestSupport::writeFile(shot, png.data()));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return savedCount() == 1; }));
+    const QList<PasteboardItem *> items = HBObjectStore::shared()->defaultContext()->fetchItems();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.first()->title(), QStringLiteral("Screenshot_20240131_102030.png"));
 }
