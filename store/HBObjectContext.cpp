@@ -559,6 +559,21 @@ QList<PasteboardItem *> HBObjectContext::fetchItems(bool withTypes)
     return items;
 }
 
+bool HBObjectContext::listsItemAfter(const PasteboardItem *item, const PasteboardItem *other)
+{
+    // fetchItems()'s order: `order` ascending, `date` descending with no date last (NULL
+    // sorts first, so last when descending), then saved rows by id and unsaved ones after.
+    if (item->order() != other->order())
+        return item->order() > other->order();
+    const QDateTime date = item->date();
+    const QDateTime otherDate = other->date();
+    if (date.isValid() != otherDate.isValid())
+        return !date.isValid();
+    if (date.isValid() && date.toMSecsSinceEpoch() != otherDate.toMSecsSinceEpoch())
+        return date.toMSecsSinceEpoch() < otherDate.toMSecsSinceEpoch();
+    return tieKey(item->objectID()) > tieKey(other->objectID());
+}
+
 int HBObjectContext::countItems()
 {
     return countForFetchRequest(PasteboardItem::fetchRequest());

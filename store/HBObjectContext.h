@@ -65,6 +65,8 @@ public:
     /// representations and main representation are read in the same query (their bytes on
     /// first use; see HBFetchRequest::prefetchesTypes).
     QList<PasteboardItem *> fetchItems(bool withTypes = false);
+    /// Whether fetchItems() lists `item` after `other` (by their values in memory).
+    static bool listsItemAfter(const PasteboardItem *item, const PasteboardItem *other);
     /// The number of items, unsaved ones included.
     int countItems();
     /// File records whose `path` equals `path`.
