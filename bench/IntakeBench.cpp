@@ -15,6 +15,7 @@
 #include "PasteboardType.h"
 #include "PasteboardTypes.h"
 #include "PropertyList.h"
+#include "RawFileItems.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -95,11 +96,6 @@ void BM_HundredFilesDrop(benchmark::State &state)
     runDrop(state, mime, 100);
 }
 
-bool exec(sqlite3 *db, const char *sql)
-{
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
 qint64 largestId(sqlite3 *db, const char *table)
 {
     sqlite3_stmt *statement = nullptr;
@@ -110,57 +106,6 @@ qint64 largestId(sqlite3 *db, const char *table)
         id = sqlite3_column_int64(statement, 0);
     sqlite3_finalize(statement);
     return id;
-}
-
-/// The floor of a drop of files: for each file, the rows the intake stores (an item with
-/// its title, date, order and main representation, the representation holding the path
-/// list and pointing back at its item), all in one transaction, through SQLite alone.
-/// The rows' values are prepared beforehand; answers false when SQLite refused.
-bool insertRawFileItems(sqlite3 *db, const QList<std::pair<QString, QByteArray>> &rows, int firstOrder)
-{
-    sqlite3_stmt *type = nullptr;
-    sqlite3_stmt *item = nullptr;
-    sqlite3_stmt *link = nullptr;
-    bool ok = sqlite3_prepare_v2(
-                  db, R"(INSERT INTO PasteboardType (data, "type") VALUES (?, ?))", -1, &type, nullptr)
-            == SQLITE_OK
-        && sqlite3_prepare_v2(db,
-               R"(INSERT INTO PasteboardItem ("date", title, "order", mainType) VALUES (?, ?, ?, ?))", -1,
-               &item, nullptr)
-            == SQLITE_OK
-        && sqlite3_prepare_v2(db, R"(UPDATE PasteboardType SET item = ? WHERE id = ?)", -1, &link, nullptr)
-            == SQLITE_OK;
-    ok = ok && exec(db, "BEGIN IMMEDIATE");
-    const QByteArray typeName = QString(PasteboardTypes::NSFilenamesPboardType).toUtf8();
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    int order = firstOrder;
-    for (const auto &[title, data] : rows) {
-        if (!ok)
-            break;
-        sqlite3_bind_blob(type, 1, data.constData(), int(data.size()), SQLITE_STATIC);
-        sqlite3_bind_text(type, 2, typeName.constData(), int(typeName.size()), SQLITE_STATIC);
-        ok = sqlite3_step(type) == SQLITE_DONE;
-        sqlite3_reset(type);
-        const qint64 typeId = sqlite3_last_insert_rowid(db);
-        const QByteArray utf8 = title.toUtf8();
-        sqlite3_bind_int64(item, 1, now);
-        sqlite3_bind_text(item, 2, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(item, 3, order++);
-        sqlite3_bind_int64(item, 4, typeId);
-        ok = ok && sqlite3_step(item) == SQLITE_DONE;
-        sqlite3_reset(item);
-        sqlite3_bind_int64(link, 1, sqlite3_last_insert_rowid(db));
-        sqlite3_bind_int64(link, 2, typeId);
-        ok = ok && sqlite3_step(link) == SQLITE_DONE;
-        sqlite3_reset(link);
-    }
-    ok = ok && exec(db, "COMMIT");
-    if (!ok)
-        exec(db, "ROLLBACK");
-    sqlite3_finalize(type);
-    sqlite3_finalize(item);
-    sqlite3_finalize(link);
-    return ok;
 }
 
 // A drop of 1,000 files, one item per file, against the same rows written raw. Between the
@@ -184,9 +129,9 @@ void BM_ThousandFilesDrop(benchmark::State &state)
 
     sqlite3 *db = nullptr;
     if (sqlite3_open(HBObjectStore::shared()->path().toUtf8().constData(), &db) != SQLITE_OK
-        || !exec(db, "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA busy_timeout = 5000"))
+        || !execRaw(db, "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA busy_timeout = 5000"))
         state.SkipWithError("cannot open the store");
-    const auto settle = [&] { exec(db, "PRAGMA wal_checkpoint(TRUNCATE)"); };
+    const auto settle = [&] { execRaw(db, "PRAGMA wal_checkpoint(TRUNCATE)"); };
     HBPasteboardHelper &helper = HBPasteboardHelper::sharedHelper();
     HBObjectContext *context = HBObjectStore::shared()->defaultContext();
     FloorRatio pairs;
@@ -200,7 +145,7 @@ void BM_ThousandFilesDrop(benchmark::State &state)
         });
         const QByteArray cleanup = "DELETE FROM PasteboardItem WHERE id > " + QByteArray::number(lastItem)
             + "; DELETE FROM PasteboardType WHERE id > " + QByteArray::number(lastType);
-        if (!exec(db, cleanup.constData()))
+        if (!execRaw(db, cleanup.constData()))
             state.SkipWithError("raw cleanup failed");
         settle();
 

@@ -2,9 +2,14 @@
 // Drag and drop through the shelf: preparing a drag out of 1,000 items (the pasteboard and
 // the MIME data handed to the drag) against a plain QMimeData with the same file list, and a
 // drop of 1,000 files, one item per file, through the shelf window's drop handling (intake,
-// a saved item and a row per file). Offscreen.
+// a saved item and a row per file), and the same drop on the drop-only window, whose items
+// the shelf learns of one notification at a time, beside its floor (the same rows written
+// raw in one SQLite transaction). Offscreen.
 #include "BenchHome.h"
+#include "FloorRatio.h"
 #include "HBDockWindowController.h"
+#include "HBDropOnlyWindowController.h"
+#include "HBDropTargetView.h"
 #include "HBMimePasteboard.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
@@ -14,6 +19,7 @@
 #include "PasteboardType.h"
 #include "PasteboardTypes.h"
 #include "PropertyList.h"
+#include "RawFileItems.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -173,20 +179,30 @@ void BM_FirstDragOut1000Items(benchmark::State &state)
 }
 BENCHMARK(BM_FirstDragOut1000Items)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// 1,000 small files to drop, made once.
+QList<QUrl> droppedFiles()
+{
+    static const QList<QUrl> urls = [] {
+        const QString folder = benchHome() + QStringLiteral("/dropped");
+        QDir().mkpath(folder);
+        QList<QUrl> list;
+        for (int i = 0; i < 1000; ++i) {
+            QFile file(folder + QStringLiteral("/file %1.txt").arg(i));
+            file.open(QIODevice::WriteOnly);
+            file.write("x");
+            list.append(QUrl::fromLocalFile(file.fileName()));
+        }
+        return list;
+    }();
+    return urls;
+}
+
 void BM_Drop1000Files(benchmark::State &state)
 {
     HBUserDefaults &defaults = HBUserDefaults::standardUserDefaults();
     defaults.setDisableAnimations(true);
     defaults.setCombineIntoStacks(false);
-    const QString folder = benchHome() + QStringLiteral("/dropped");
-    QDir().mkpath(folder);
-    QList<QUrl> urls;
-    for (int i = 0; i < 1000; ++i) {
-        QFile file(folder + QStringLiteral("/file %1.txt").arg(i));
-        file.open(QIODevice::WriteOnly);
-        file.write("x");
-        urls.append(QUrl::fromLocalFile(file.fileName()));
-    }
+    const QList<QUrl> urls = droppedFiles();
     QMimeData mime;
     mime.setUrls(urls);
     qsizetype rows = 0;
@@ -218,6 +234,70 @@ void BM_Drop1000Files(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_Drop1000Files)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The drop of 1,000 files on the drop-only window over an empty shelf: the intake makes and
+// saves the items, each announced with "HB.didAddItem", and the shelf lists every one of
+// them at its notification. Its floor writes the same rows raw in one transaction into the
+// same, empty store; the raw rows go again and the log is folded into the database file
+// before the drop, so that neither side pays the other's checkpoint.
+void BM_DropWindow1000Files(benchmark::State &state)
+{
+    HBUserDefaults &defaults = HBUserDefaults::standardUserDefaults();
+    defaults.setDisableAnimations(true);
+    defaults.setCombineIntoStacks(false);
+    const QList<QUrl> urls = droppedFiles();
+    QList<std::pair<QString, QByteArray>> rawRows;
+    for (const QUrl &url : urls)
+        rawRows.append({url.fileName(), PropertyList::xmlStringArray({url.toLocalFile()})});
+    QMimeData mime;
+    mime.setUrls(urls);
+    FloorRatio pairs;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        openNewStore();
+        sqlite3 *db = nullptr;
+        if (sqlite3_open(HBObjectStore::shared()->path().toUtf8().constData(), &db) != SQLITE_OK
+            || !execRaw(
+                db, "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA busy_timeout = 5000"))
+            state.SkipWithError("cannot open the store");
+        pairs.floor([&] {
+            if (!insertRawFileItems(db, rawRows, 0))
+                state.SkipWithError("raw insert failed");
+        });
+        if (!execRaw(db,
+                "DELETE FROM PasteboardItem; DELETE FROM PasteboardType; PRAGMA wal_checkpoint(TRUNCATE)"))
+            state.SkipWithError("raw cleanup failed");
+        sqlite3_close(db);
+
+        auto controller = HBDockWindowController::controller();
+        controller->showDropWindowNearCursor();
+        HBDropOnlyWindowController *window = controller->dropWindowController();
+        if (!window || !window->tableView()) {
+            state.SkipWithError("no drop window");
+            break;
+        }
+        QWidget *target = window->tableView();
+        pairs.measure(state, [&] {
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &enter);
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &drop);
+            if (!drop.isAccepted())
+                state.SkipWithError("drop refused");
+        });
+        rows = controller->itemsArray().size();
+        pairs.aside("teardown", [&] {
+            controller.reset();
+            HBObjectStore::shared()->close();
+            QCoreApplication::processEvents();
+        });
+    }
+    if (rows != urls.size())
+        state.SkipWithError("the shelf does not list every dropped file");
+    state.counters["rows"] = double(rows);
+    pairs.report(state);
+}
+BENCHMARK(BM_DropWindow1000Files)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace
 

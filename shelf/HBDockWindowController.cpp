@@ -31,6 +31,7 @@
 #include "HBWorkspace.h"
 #include "JVMagicalButton.h"
 #include "NVInterfaceFiles.h"
+#include "PasteboardItem.h"
 
 #include "ui_HBDockWindowController.h"
 
@@ -39,6 +40,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+
+#include <utility>
 
 NV_INTERFACE_FILE(HBDockWindowController);
 
@@ -189,16 +192,25 @@ void HBDockWindowController::addEventListener()
     }
 
     connect(HBNotificationCenter::defaultCenter(), &HBNotificationCenter::posted, this,
-        [this](const QString &name, QObject *) {
-            if (name == HBNotifications::DidAddItem)
-                fullReload();
-            else if (name == HBNotifications::IconChanged)
+        [this](const QString &name, QObject *object) {
+            if (name == HBNotifications::DidAddItem) {
+                PasteboardItem *announced = std::exchange(m_announcedItem, nullptr);
+                didAddItem(object ? qobject_cast<PasteboardItem *>(object) : announced);
+            } else if (name == HBNotifications::IconChanged) {
                 iconChanged();
-            else if (name == HBNotifications::ForceShowWindow)
+            } else if (name == HBNotifications::ForceShowWindow)
                 forceShowWindow();
             else if (name == HBNotifications::ResetForceWindow)
                 resetForceShowWindow();
         });
+
+    connect(m_dropWindow, &HBDropWindowHost::itemWillBeAnnounced, this,
+        [this](PasteboardItem *item) { m_announcedItem = item; });
+    connect(m_dropWindow, &HBDropWindowHost::dropStarted, this, [this] {
+        m_inWindowDrop = true;
+        m_listedInWindowDrop = false;
+    });
+    connect(m_dropWindow, &HBDropWindowHost::dropEnded, this, &HBDockWindowController::dropWindowDropEnded);
 
     connect(m_dropTarget, &HBShelfDropTarget::draggingEntered, this,
         &HBDockWindowController::draggingEnteredShelf);
@@ -434,6 +446,55 @@ void HBDockWindowController::reloadData()
 {
     m_model->setItems(HBObjectStore::shared()->defaultContext()->fetchItems());
     updateContentView();
+}
+
+void HBDockWindowController::didAddItem(PasteboardItem *item)
+{
+    if (!item || !listNewItem(item)) {
+        fullReload();
+        return;
+    }
+    if (m_inWindowDrop) {
+        m_listedInWindowDrop = true;
+        return;
+    }
+    updateContentView();
+    actuallyShowWindowAnimated(true);
+}
+
+bool HBDockWindowController::listNewItem(PasteboardItem *item)
+{
+    // A reload per new item would cost a fetch and a layout each: a drop of a thousand files
+    // on the drop-only window announces a thousand items. One row is appended instead, but
+    // only where a reload would list the same: the store holds exactly the listed items and
+    // this one, and this one sorts after the last row.
+    HBObjectContext *context = HBObjectStore::shared()->defaultContext();
+    if (item->managedObjectContext() != context || item->isDeleted())
+        return false;
+    const int count = m_model->count();
+    if (context->countItems() != count + 1)
+        return false;
+    if (count > 0) {
+        const PasteboardItem *last = m_model->itemAt(count - 1);
+        if (!last || last == item || !HBObjectContext::listsItemAfter(item, last))
+            return false;
+    }
+    m_model->appendItem(item);
+    return true;
+}
+
+void HBDockWindowController::dropWindowDropEnded(bool taken)
+{
+    m_inWindowDrop = false;
+    if (!std::exchange(m_listedInWindowDrop, false))
+        return;
+    if (!taken) {
+        // The store refused the save: the items listed went with it.
+        fullReload();
+        return;
+    }
+    updateContentView();
+    actuallyShowWindowAnimated(true);
 }
 
 QList<PasteboardItem *> HBDockWindowController::itemsArray() const

@@ -118,6 +118,11 @@ public:
 
     /// Loads the list from the store (order ascending, date descending).
     void reloadData();
+    /// "HB.didAddItem" for `item` (nullptr: the notification named none): lists a new item
+    /// as one more row when the list already holds every other item and the new one sorts
+    /// last, as it does when it was just added; else fullReload(). A drop on the drop-only
+    /// window lays the shelf out once, at the drop's end.
+    void didAddItem(PasteboardItem *item);
     /// The rows, in display order.
     QList<PasteboardItem *> itemsArray() const;
     /// The list's model.
@@ -310,6 +315,11 @@ private:
     /// A drag the shelf can take entered its window / left it without a drop.
     void draggingEnteredShelf();
     void draggingExitedShelf();
+    /// Appends `item` as a row when that is what a reload would list; false otherwise.
+    bool listNewItem(PasteboardItem *item);
+    /// The end of a drop on the drop-only window: one layout for the rows it listed, or a
+    /// reload when the intake refused the drop after listing some (their items are gone).
+    void dropWindowDropEnded(bool taken);
 
     /// Outlets: children of the window, which the controller owns, so they live as long as it.
     HBShelfViews m_views;
@@ -333,6 +343,11 @@ private:
 
     /// The drop-only window.
     HBDropWindowHost *m_dropWindow;
+    /// The item of the drop-only window's next "HB.didAddItem", which names none.
+    QPointer<PasteboardItem> m_announcedItem;
+    /// A drop on the drop-only window is being taken, and whether it listed rows so far.
+    bool m_inWindowDrop = false;
+    bool m_listedInWindowDrop = false;
     /// Drags out of the list.
     HBShelfDragSource *m_dragSource;
     /// Drops on the shelf, the reorder and the removal of items.

@@ -170,11 +170,21 @@ bool HBDropOnlyWindowController::acceptDrop(const HBDraggingInfo &info)
     // The shelf's own rows are dropped on the shelf, never here.
     if (info.draggingSource())
         return false;
-    // Posted before the save: the shelf reloads at once and lists the new item, which its
-    // fetch already includes while it is unsaved.
-    const auto announce
-        = [](PasteboardItem *) { HBNotificationCenter::defaultCenter()->post(HBNotifications::DidAddItem); };
-    return HBPasteboardHelper::sharedHelper().acceptDrop(info.draggingPasteboard(), &info, announce, {});
+    // Posted before the save: the shelf lists the new item at once, unsaved. The
+    // notification names no item, so the item goes to the shelf beside it; promised files
+    // may be announced once this window is gone.
+    const QPointer<HBDropOnlyWindowController> self(this);
+    const auto announce = [self](PasteboardItem *item) {
+        if (self)
+            Q_EMIT self->itemWillBeAnnounced(item);
+        HBNotificationCenter::defaultCenter()->post(HBNotifications::DidAddItem);
+    };
+    Q_EMIT dropStarted();
+    const bool taken
+        = HBPasteboardHelper::sharedHelper().acceptDrop(info.draggingPasteboard(), &info, announce, {});
+    if (self)
+        Q_EMIT self->dropEnded(taken);
+    return taken;
 }
 
 // ---- The arrow ----

@@ -17,6 +17,7 @@ class HBDraggingInfo;
 class HBDropTargetView;
 class HBNoInteractionImageView;
 class HBPanel;
+class PasteboardItem;
 
 /// The drop-only window: a small panel that appears below the pointer during a drag (when
 /// the setting draggingBehavior asks for it instead of the shelf) and takes drops from other
@@ -64,8 +65,8 @@ public:
     /// drags that started in this program and while the window fades out to go.
     Qt::DropAction validateDrop(const HBDraggingInfo &info) const;
     /// Takes a drop from another application through the intake, posting "HB.didAddItem"
-    /// (no object) for each new item before it is saved. False for drops from this
-    /// program and those the intake refuses.
+    /// (no object) for each new item before it is saved, each right after
+    /// itemWillBeAnnounced(). False for drops from this program and those the intake refuses.
     bool acceptDrop(const HBDraggingInfo &info);
 
     /// The arrow animation (HBArrowAnimator).
@@ -88,6 +89,13 @@ public:
 Q_SIGNALS:
     /// The window has been hidden and closed at the end of hideWindow().
     void windowDidClose();
+    /// A drop from another application is being taken: its items are announced, then
+    /// dropEnded() follows with the drop's answer.
+    void dropStarted();
+    void dropEnded(bool taken);
+    /// The "HB.didAddItem" posted next, which carries no object, is about `item`. Items of
+    /// a promise may be announced after their drop has ended.
+    void itemWillBeAnnounced(PasteboardItem *item);
 
 private:
     void fadeOut();

@@ -4,6 +4,7 @@
 #include "HBDropOnlyWindowController.h"
 #include "HBInputMonitor.h"
 #include "HBShelfGeometry.h"
+#include "PasteboardItem.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -38,8 +39,14 @@ void HBDropWindowHost::show()
         m_retired.push_back(std::move(m_controller));
         m_releasePending = false;
     }
-    if (!m_controller)
+    if (!m_controller) {
         m_controller = HBDropOnlyWindowController::controller();
+        HBDropOnlyWindowController *controller = m_controller.get();
+        connect(controller, &HBDropOnlyWindowController::dropStarted, this, &HBDropWindowHost::dropStarted);
+        connect(controller, &HBDropOnlyWindowController::dropEnded, this, &HBDropWindowHost::dropEnded);
+        connect(controller, &HBDropOnlyWindowController::itemWillBeAnnounced, this,
+            &HBDropWindowHost::itemWillBeAnnounced);
+    }
     QWidget *window = m_controller->window();
     if (!window)
         return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 class HBDropOnlyWindowController;
+class PasteboardItem;
 class QScreen;
 class QWidget;
 
@@ -40,6 +41,13 @@ public:
     /// The first screen whose frame holds the pointer; else the shelf window's screen; else
     /// the primary screen.
     QScreen *screenForCurrentMouseLocation() const;
+
+Q_SIGNALS:
+    /// HBDropOnlyWindowController::dropStarted, dropEnded and itemWillBeAnnounced of every
+    /// window this host made, for as long as the window's controller lives.
+    void dropStarted();
+    void dropEnded(bool taken);
+    void itemWillBeAnnounced(PasteboardItem *item);
 
 private:
     void release(HBDropOnlyWindowController *controller);

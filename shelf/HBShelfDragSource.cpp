@@ -4,6 +4,7 @@
 #include "FileBookmark.h"
 #include "HBMimePasteboard.h"
 #include "HBMimeTypes.h"
+#include "HBObjectContext.h"
 #include "HBShelfItemModel.h"
 #include "HBShelfRows.h"
 #include "HBUserDefaults.h"
@@ -101,6 +102,12 @@ bool HBShelfDragSource::writeRows(const QList<int> &rows, Pasteboard *pasteboard
     }
     if (!pasteboard)
         return true;
+    // The first drag after the list was loaded would otherwise read each item's
+    // representations and file records, and its file list's bytes, with a query of its own.
+    if (!items.isEmpty()) {
+        if (HBObjectContext *context = items.first()->managedObjectContext())
+            context->prefetchChildren(items, T::NSFilenamesPboardType);
+    }
 
     // What the items write, item after item, comes down to: every type they declare, in
     // the order first declared, each with the bytes of the last item that writes it. That is

@@ -559,9 +559,102 @@ QList<PasteboardItem *> HBObjectContext::fetchItems(bool withTypes)
     return items;
 }
 
+bool HBObjectContext::listsItemAfter(const PasteboardItem *item, const PasteboardItem *other)
+{
+    // fetchItems()'s order: `order` ascending, `date` descending with no date last (NULL
+    // sorts first, so last when descending), then saved rows by id and unsaved ones after.
+    if (item->order() != other->order())
+        return item->order() > other->order();
+    const QDateTime date = item->date();
+    const QDateTime otherDate = other->date();
+    if (date.isValid() != otherDate.isValid())
+        return !date.isValid();
+    if (date.isValid() && date.toMSecsSinceEpoch() != otherDate.toMSecsSinceEpoch())
+        return date.toMSecsSinceEpoch() < otherDate.toMSecsSinceEpoch();
+    return tieKey(item->objectID()) > tieKey(other->objectID());
+}
+
 int HBObjectContext::countItems()
 {
     return countForFetchRequest(PasteboardItem::fetchRequest());
+}
+
+void HBObjectContext::prefetchChildren(const QList<PasteboardItem *> &items, const QString &withDataType)
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), Q_FUNC_INFO, "a context is used by its own thread");
+    QList<HBManagedObject *> awoken;
+    for (HBEntity childEntity : {HBEntity::Type, HBEntity::File}) {
+        const bool types = childEntity == HBEntity::Type;
+        // The owners as a JSON array, which json_each() turns into rows: one statement for
+        // any number of items.
+        QHash<qint64, PasteboardItem *> owners;
+        QByteArray ids("[");
+        for (PasteboardItem *item : items) {
+            if (!item || item->m_context != this || item->m_deleted || item->m_rowId <= 0
+                || (types ? item->m_typesLoaded : item->m_filesLoaded) || owners.contains(item->m_rowId))
+                continue;
+            if (!owners.isEmpty())
+                ids += ',';
+            ids += QByteArray::number(item->m_rowId);
+            owners.insert(item->m_rowId, item);
+        }
+        ids += ']';
+        if (owners.isEmpty())
+            continue;
+        const int field = ownerField(childEntity);
+        const QString ownerColumn = quoted(HBEntityDescription::of(childEntity).columns.at(field));
+        // A representation's bytes come in a last column, for the one type asked for only.
+        QString sql = types ? QStringLiteral("SELECT ") + typeColumnsWithoutData(QLatin1StringView("t"))
+                + QStringLiteral(", CASE WHEN t.") + quoted(QLatin1StringView("type"))
+                + QStringLiteral(" = ?2 THEN t.data END FROM PasteboardType t")
+                            : QString(selectPrefix(childEntity) + QStringLiteral(" t"));
+        sql += QStringLiteral(" WHERE t.") + ownerColumn
+            + QStringLiteral(" IN (SELECT value FROM json_each(?1)) ORDER BY t.") + ownerColumn
+            + QStringLiteral(", t.id");
+        const quint32 absent = types ? kWithoutData : 0;
+        const int dataColumn = int(HBEntityDescription::of(HBEntity::Type).columns.size());
+        QHash<qint64, QList<HBManagedObject *>> children;
+        {
+            QMutexLocker lock(&m_connection->mutex());
+            sqlite3_stmt *statement = m_connection->statement(sql);
+            if (!statement)
+                continue;
+            HBStatementReset reset(statement);
+            sqlite3_bind_text(statement, 1, ids.constData(), int(ids.size()), SQLITE_STATIC);
+            const QByteArray dataType = withDataType.toUtf8();
+            if (types)
+                sqlite3_bind_text(statement, 2, dataType.constData(), int(dataType.size()), SQLITE_STATIC);
+            int rc;
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+                HBManagedObject *child
+                    = objectFromRow(childEntity, HBStoredRow(statement, 0, absent), awoken);
+                const qint64 ownerId = relatedRowId(child, field);
+                // As fetchChildren(): a child moved to another owner in memory, or deleted, is
+                // not this item's any more.
+                if (child->m_deleted || !owners.contains(ownerId))
+                    continue;
+                children[ownerId].append(child);
+                if (types && sqlite3_column_type(statement, dataColumn) != SQLITE_NULL) {
+                    auto *type = static_cast<PasteboardType *>(child);
+                    if (!type->m_dataLoaded) {
+                        const auto *bytes
+                            = static_cast<const char *>(sqlite3_column_blob(statement, dataColumn));
+                        const int size = sqlite3_column_bytes(statement, dataColumn);
+                        type->m_data = size ? QByteArray(bytes, size) : QByteArray("");
+                        type->m_dataLoaded = true;
+                    }
+                }
+            }
+            // A read cut short leaves every list to be read on first use.
+            if (rc != SQLITE_DONE)
+                continue;
+        }
+        // Items without any also have their (empty) list now.
+        for (auto owner = owners.cbegin(); owner != owners.cend(); ++owner)
+            owner.value()->childrenPrefetched(childEntity, children.value(owner.key()));
+    }
+    for (HBManagedObject *awake : std::as_const(awoken))
+        awake->awakeFromFetch();
 }
 
 QList<PasteboardFile *> HBObjectContext::fetchFilesWithPath(const QString &path)

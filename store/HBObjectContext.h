@@ -65,8 +65,16 @@ public:
     /// representations and main representation are read in the same query (their bytes on
     /// first use; see HBFetchRequest::prefetchesTypes).
     QList<PasteboardItem *> fetchItems(bool withTypes = false);
+    /// Whether fetchItems() lists `item` after `other` (by their values in memory).
+    static bool listsItemAfter(const PasteboardItem *item, const PasteboardItem *other);
     /// The number of items, unsaved ones included.
     int countItems();
+    /// Reads the stored representations and file records of every saved item in `items`
+    /// whose lists are not in memory yet: one query for each kind, for all of them, rather
+    /// than one per item on first use. Representations come without their bytes, except
+    /// those of the type `withDataType` (small ones the caller is about to read, such as
+    /// file lists); the others read theirs when asked.
+    void prefetchChildren(const QList<PasteboardItem *> &items, const QString &withDataType = QString());
     /// File records whose `path` equals `path`.
     QList<PasteboardFile *> fetchFilesWithPath(const QString &path);
 

@@ -294,6 +294,17 @@ void PasteboardItem::childAdded(HBManagedObject *child)
 
 void PasteboardItem::childrenPrefetched(HBEntity entity, const QList<HBManagedObject *> &children)
 {
+    if (entity == HBEntity::File) {
+        if (m_filesLoaded)
+            return;
+        m_filesLoaded = true;
+        for (HBManagedObject *child : children) {
+            auto *file = static_cast<PasteboardFile *>(child);
+            if (!m_files.contains(file))
+                m_files.append(file);
+        }
+        return;
+    }
     if (entity != HBEntity::Type || m_typesLoaded)
         return;
     m_typesLoaded = true;

@@ -11,7 +11,10 @@
 #include "HBNoInteractionImageView.h"
 #include "HBNotificationCenter.h"
 #include "HBNotifications.h"
+#include "HBObjectContext.h"
+#include "HBObjectStore.h"
 #include "HBPanel.h"
+#include "HBShelfItemModel.h"
 #include "HBUserDefaults.h"
 #include "HBWindowBackgroundView.h"
 #include "JVMagicalTextField.h"
@@ -22,6 +25,7 @@
 
 #include "TestSupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -29,6 +33,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -306,6 +312,121 @@ TEST_F(DropWindowTest, ThreeFilesBecomeThreeItemsListedBeforeTheyAreSaved)
         EXPECT_EQ(items[i]->title(), paths[i].section(u'/', -1));
     EXPECT_TRUE(shelf().isWindowVisible());
     EXPECT_TRUE(window.panel()->isVisible()) << "a drop alone does not hide the window";
+}
+
+QStringList titles(const QList<PasteboardItem *> &items)
+{
+    QStringList list;
+    for (const PasteboardItem *item : items)
+        list.append(item->title());
+    return list;
+}
+
+// However the shelf takes in the announced items (a row appended, or a reload when the new
+// item does not sort last), it lists what the store lists, in its order, at every
+// notification. Only appended items arrive as row inserts at the end and nothing else.
+struct ListedDrop
+{
+    const char *name;
+    /// The orders of the items on the shelf before the drop (new items take the count).
+    QList<int> orders;
+    bool appended;
+};
+
+class DropWindowListing : public DropWindowTest, public ::testing::WithParamInterface<ListedDrop>
+{
+};
+
+TEST_P(DropWindowListing, EveryNotificationFindsTheStoresListOnTheShelf)
+{
+    defaults().setDisableAnimations(true);
+    HBObjectContext *context = HBObjectStore::shared()->defaultContext();
+    for (int order : GetParam().orders) {
+        PasteboardItem *item = PasteboardItem::create(context);
+        item->setTitle(QStringLiteral("old %1").arg(order));
+        item->setOrder(order);
+    }
+    ASSERT_TRUE(context->saveAndWait());
+    shelf().fullReload();
+    ASSERT_EQ(shelf().itemsArray().size(), GetParam().orders.size());
+
+    QAbstractItemModelTester tester(
+        shelf().itemsModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QStringList changes;
+    QObject::connect(shelf().itemsModel(), &QAbstractItemModel::rowsInserted, &m_receiver,
+        [&changes](const QModelIndex &, int first, int last) {
+            changes.append(QStringLiteral("insert %1-%2").arg(first).arg(last));
+        });
+    const auto other = [&changes] { changes.append(QStringLiteral("other")); };
+    QObject::connect(shelf().itemsModel(), &QAbstractItemModel::modelReset, &m_receiver, other);
+    QObject::connect(shelf().itemsModel(), &QAbstractItemModel::rowsMoved, &m_receiver, other);
+    QObject::connect(shelf().itemsModel(), &QAbstractItemModel::rowsRemoved, &m_receiver, other);
+    QList<bool> listedAsStored;
+    QObject::connect(HBNotificationCenter::defaultCenter(), &HBNotificationCenter::posted, &m_receiver,
+        [&](const QString &name, QObject *) {
+            if (name == HBNotifications::DidAddItem)
+                listedAsStored.append(titles(shelf().itemsArray()) == titles(context->fetchItems()));
+        });
+
+    QStringList paths;
+    for (const char *name : {"a.txt", "b.txt", "c.txt"}) {
+        paths.append(TestSupport::home() + u"/drop/" + QString::fromLatin1(name));
+        ASSERT_TRUE(TestSupport::writeFile(paths.back(), "x"));
+    }
+    HBDropOnlyWindowController &window = shownDropWindow();
+    const auto mime = fileDrag(paths);
+    ASSERT_TRUE(enter(window.tableView(), *mime));
+    ASSERT_TRUE(drop(window.tableView(), *mime));
+
+    EXPECT_EQ(m_didAddItem, 3);
+    EXPECT_EQ(listedAsStored, (QList<bool>{true, true, true}));
+    EXPECT_EQ(titles(shelf().itemsArray()), titles(context->fetchItems()));
+    EXPECT_EQ(shelf().itemsArray().size(), GetParam().orders.size() + 3);
+    const int before = int(GetParam().orders.size());
+    if (GetParam().appended) {
+        EXPECT_EQ(changes,
+            (QStringList{QStringLiteral("insert %1-%1").arg(before),
+                QStringLiteral("insert %1-%1").arg(before + 1),
+                QStringLiteral("insert %1-%1").arg(before + 2)}));
+    }
+    EXPECT_TRUE(shelf().isWindowVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shelves, DropWindowListing,
+    ::testing::Values(ListedDrop{"empty", {}, true}, ListedDrop{"itemsBefore", {0, 1}, true},
+        // The new items take the orders 2, 3 and 4, above the item at 40.
+        ListedDrop{"itemPlacedFarDown", {0, 40}, false}),
+    [](const ::testing::TestParamInfo<ListedDrop> &row) { return std::string(row.param.name); });
+
+// A drop whose save the store refuses at once (as on a full disk): the rows the shelf
+// listed for its announced items go with them.
+TEST_F(DropWindowTest, ADropTheStoreRefusesLeavesNoRows)
+{
+    defaults().setDisableAnimations(true);
+    addItems(1, QStringLiteral("kept"));
+    shelf().fullReload();
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(HBObjectStore::shared()->path().toUtf8().constData(), &db), SQLITE_OK);
+    const int rc = sqlite3_exec(db,
+        "CREATE TRIGGER refuse BEFORE INSERT ON PasteboardItem BEGIN SELECT RAISE(ABORT, 'refused'); END",
+        nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK);
+
+    QStringList paths;
+    for (const char *name : {"a.txt", "b.txt"}) {
+        paths.append(TestSupport::home() + u"/drop/" + QString::fromLatin1(name));
+        ASSERT_TRUE(TestSupport::writeFile(paths.back(), "x"));
+    }
+    HBDropOnlyWindowController &window = shownDropWindow();
+    const auto mime = fileDrag(paths);
+    ASSERT_TRUE(enter(window.tableView(), *mime));
+    EXPECT_FALSE(drop(window.tableView(), *mime));
+    EXPECT_EQ(m_didAddItem, 2) << "announced before the save";
+    EXPECT_EQ(m_listedAtNotification, (QList<qsizetype>{2, 3}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shelf().itemsModel()->rowCount(), 1);
+    EXPECT_EQ(titles(shelf().itemsArray()), QStringList{QStringLiteral("kept 0.txt")});
 }
 
 struct RefusedDrop

@@ -229,6 +229,94 @@ TEST_F(ObjectStoreTest, PrefetchedRepresentationsMatchTheOnesReadOnDemand)
     EXPECT_EQ(back.at(1)->data(), QByteArray("now with bytes"));
 }
 
+// Reading the representations and file records of many items at once (as a drag of many
+// rows does) gives what reading them item by item gives, keeps one object per row, reads
+// the bytes of the type asked for only, and leaves lists already in memory, and what the
+// context changed and has not saved, as they are.
+TEST_F(ObjectStoreTest, ChildrenOfManyItemsReadTogetherMatchTheOnesReadOnDemand)
+{
+    const auto addType = [](PasteboardItem *item, const char *name, const QByteArray &data) {
+        PasteboardType *type = PasteboardType::create();
+        type->setType(QString::fromLatin1(name));
+        type->setData(data);
+        item->addTypesObject(type);
+        return type;
+    };
+    const auto addFile = [](PasteboardItem *item, const QString &path) {
+        PasteboardFile *file = PasteboardFile::create();
+        file->setPath(path);
+        item->addFilesObject(file);
+        return file;
+    };
+    PasteboardItem *files = makeItem(QStringLiteral("files"), 0);
+    files->setMainType(addType(files, "NSFilenamesPboardType", "<plist>files</plist>"));
+    addType(files, "public.jpeg", "a picture");
+    addFile(files, QStringLiteral("/tmp/a.txt"));
+    addFile(files, QStringLiteral("/tmp/b.txt"));
+    PasteboardItem *text = makeItem(QStringLiteral("text"), 1);
+    text->setMainType(addType(text, "NSStringPboardType", "text"));
+    const PasteboardFile *textFile = addFile(text, QStringLiteral("/tmp/text.txt"));
+    makeItem(QStringLiteral("bare"), 2);
+    ASSERT_TRUE(mainContext()->saveAndWait());
+    const HBObjectID movingFile = textFile->objectID();
+
+    const auto describeAll = [](const QList<PasteboardItem *> &items) {
+        QStringList lines;
+        for (PasteboardItem *item : items) {
+            QString line = describe(item) + QStringLiteral(" files");
+            for (const PasteboardFile *file : item->files())
+                line += u' ' + file->path();
+            lines.append(line);
+        }
+        return lines;
+    };
+    auto onDemand = HBObjectStore::shared()->newContext();
+    const QStringList expected = describeAll(onDemand->fetchItems());
+    ASSERT_EQ(expected.size(), 3);
+    EXPECT_EQ(expected.at(0),
+        QStringLiteral("files main NSFilenamesPboardType=<plist>files</plist> types "
+                       "NSFilenamesPboardType=<plist>files</plist> public.jpeg=a picture files /tmp/a.txt "
+                       "/tmp/b.txt"));
+
+    auto together = HBObjectStore::shared()->newContext();
+    const QList<PasteboardItem *> items = together->fetchItems();
+    together->prefetchChildren(items, QStringLiteral("NSFilenamesPboardType"));
+    // Another program changes every representation's bytes now: those not read with the
+    // lists are read from the store when first asked, so they show the change.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(HBObjectStore::shared()->path().toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_exec(
+        db, "UPDATE PasteboardType SET data = CAST(data || ' (later)' AS BLOB)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QStringList later = expected;
+    later[0].replace(QStringLiteral("a picture"), QStringLiteral("a picture (later)"));
+    later[1].replace(QStringLiteral("=text"), QStringLiteral("=text (later)"));
+    EXPECT_EQ(describeAll(items), later) << "the file list's bytes came with the lists, the others later";
+    EXPECT_EQ(together->objectWithID(items.at(0)->files().at(0)->objectID()), items.at(0)->files().at(0))
+        << "one object per row";
+
+    // In memory: a file record moved to another item, and an item whose files were read
+    // and changed before; both keep what the context holds.
+    auto changed = HBObjectStore::shared()->newContext();
+    const QList<PasteboardItem *> mine = changed->fetchItems();
+    ASSERT_EQ(mine.size(), 3);
+    PasteboardFile *added = PasteboardFile::create(changed.get());
+    added->setPath(QStringLiteral("/tmp/new.txt"));
+    mine.at(0)->addFilesObject(added);
+    changed->objectWithID<PasteboardFile>(movingFile)->setItem(mine.at(2));
+    changed->prefetchChildren(mine);
+    QStringList paths;
+    for (PasteboardItem *item : mine) {
+        QStringList names;
+        for (const PasteboardFile *file : item->files())
+            names.append(file->path());
+        paths.append(item->title() + u':' + names.join(u','));
+    }
+    EXPECT_EQ(paths,
+        (QStringList{QStringLiteral("files:/tmp/a.txt,/tmp/b.txt,/tmp/new.txt"), QStringLiteral("text:"),
+            QStringLiteral("bare:/tmp/text.txt")}));
+}
+
 // Everything saved comes back after a restart, in tables and columns that the sqlite3 tool
 // reads by the entities' names.
 TEST_F(ObjectStoreTest, ReadsBackWhatWasSavedAfterRestart)
