@@ -31,6 +31,7 @@
 #include "HBWorkspace.h"
 #include "JVMagicalButton.h"
 #include "NVInterfaceFiles.h"
+#include "PasteboardItem.h"
 
 #include "ui_HBDockWindowController.h"
 
@@ -92,11 +93,6 @@ std::unique_ptr<HBDockWindowController> HBDockWindowController::controller()
 
 void HBDockWindowController::commonInit()
 {
-    m_iconReload.setSingleShot(true);
-    connect(&m_iconReload, &QTimer::timeout, this, [this] {
-        fullReload();
-        m_sinceIconReload.start();
-    });
     addEventListener();
     // The first access loads the interface file, which runs nv_viewDidLoad(): the list is
     // loaded and the shelf shown when it holds items.
@@ -189,11 +185,11 @@ void HBDockWindowController::addEventListener()
     }
 
     connect(HBNotificationCenter::defaultCenter(), &HBNotificationCenter::posted, this,
-        [this](const QString &name, QObject *) {
+        [this](const QString &name, QObject *object) {
             if (name == HBNotifications::DidAddItem)
                 fullReload();
             else if (name == HBNotifications::IconChanged)
-                iconChanged();
+                iconChanged(qobject_cast<PasteboardItem *>(object));
             else if (name == HBNotifications::ForceShowWindow)
                 forceShowWindow();
             else if (name == HBNotifications::ResetForceWindow)
@@ -391,19 +387,14 @@ void HBDockWindowController::fullReload()
         hideWindowForActiveAppIfNeeded(true, false);
 }
 
-void HBDockWindowController::iconChanged()
+void HBDockWindowController::iconChanged(const PasteboardItem *item)
 {
-    // The first change reloads at once; later ones within a frame are gathered into one
-    // reload at its end.
-    constexpr qint64 frameMs = 16;
-    if (m_iconReload.isActive())
+    if (!m_model->pictureChanged(item))
         return;
-    if (m_sinceIconReload.isValid() && m_sinceIconReload.elapsed() < frameMs) {
-        m_iconReload.start(int(frameMs - m_sinceIconReload.elapsed()));
-        return;
-    }
-    fullReload();
-    m_sinceIconReload.start();
+    // A shown shelf found away from its place (the window manager put the new window where
+    // its own rule says) goes there with the next picture; a hidden one stays hidden.
+    if (m_presenter->isDisplaced())
+        actuallyShowWindowAnimated(true);
 }
 
 void HBDockWindowController::handleHotKeyEvent()

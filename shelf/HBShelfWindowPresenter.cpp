@@ -38,6 +38,12 @@ void HBShelfWindowPresenter::run(QPointer<QVariantAnimation> &slot, const QVaria
     HBAnimationRunner::run(this, slot, from, to, duration, std::move(apply), std::move(completion));
 }
 
+bool HBShelfWindowPresenter::isDisplaced() const
+{
+    const HBPanel *panel = m_views.panel;
+    return panel && panel->isVisible() && m_frameAnimation.isNull() && panel->geometry() != m_placedFrame;
+}
+
 void HBShelfWindowPresenter::show(bool animated, qint64 count)
 {
     HBPanel *panel = m_views.panel;

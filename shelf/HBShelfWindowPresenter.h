@@ -47,6 +47,9 @@ public:
     bool isHiding() const { return m_hiding; }
     /// The frame the window was last given (where a running move ends).
     QRect placedFrame() const { return m_placedFrame; }
+    /// The window is shown away from where it was last placed, with no move taking it there
+    /// (the window manager put the new window where its own rule says): show() puts it back.
+    bool isDisplaced() const;
 
     /// Stops the fades and moves without their completions; for the owner's teardown,
     /// before the window goes.
