@@ -131,9 +131,11 @@ void BM_ThousandPicturesWhileDrawing(benchmark::State &state)
         double longestTurn = 0;
         double longestTurnCpu = 0;
         int frames = 0;
+        // Drawn rows keep their pictures at row size and let the items' full-size ones go:
+        // every generation having ended is what says all pictures arrived.
         const auto done = [&] {
-            return std::all_of(items.cbegin(), items.cend(),
-                [](PasteboardItem *item) { return !item->iconImageInMemory().isNull(); });
+            return std::none_of(
+                items.cbegin(), items.cend(), [](PasteboardItem *item) { return item->isGeneratingIcon(); });
         };
         while (!done()) {
             const Clock::time_point turn = Clock::now();
