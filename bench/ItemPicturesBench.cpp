@@ -118,6 +118,9 @@ void BM_ThousandPicturesWhileDrawing(benchmark::State &state)
         controller->fullReload();
         QWidget *viewport = controller->tableView()->viewport();
         viewport->repaint();
+        // The new window's own first events (showing, exposure, layout) are its start-up, not
+        // the pictures' cost: they run before the clock starts.
+        QCoreApplication::processEvents();
         const QList<PasteboardItem *> items = controller->itemsModel()->items();
         state.ResumeTiming();
 
