@@ -118,6 +118,9 @@ void BM_ThousandPicturesWhileDrawing(benchmark::State &state)
         controller->fullReload();
         QWidget *viewport = controller->tableView()->viewport();
         viewport->repaint();
+        // The new window's own first events (showing, exposure, layout) are its start-up, not
+        // the pictures' cost: they run before the clock starts.
+        QCoreApplication::processEvents();
         const QList<PasteboardItem *> items = controller->itemsModel()->items();
         state.ResumeTiming();
 
@@ -131,9 +134,11 @@ void BM_ThousandPicturesWhileDrawing(benchmark::State &state)
         double longestTurn = 0;
         double longestTurnCpu = 0;
         int frames = 0;
+        // Drawn rows keep their pictures at row size and let the items' full-size ones go:
+        // every generation having ended is what says all pictures arrived.
         const auto done = [&] {
-            return std::all_of(items.cbegin(), items.cend(),
-                [](PasteboardItem *item) { return !item->iconImageInMemory().isNull(); });
+            return std::none_of(
+                items.cbegin(), items.cend(), [](PasteboardItem *item) { return item->isGeneratingIcon(); });
         };
         while (!done()) {
             const Clock::time_point turn = Clock::now();

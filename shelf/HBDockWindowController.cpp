@@ -95,11 +95,6 @@ std::unique_ptr<HBDockWindowController> HBDockWindowController::controller()
 
 void HBDockWindowController::commonInit()
 {
-    m_iconReload.setSingleShot(true);
-    connect(&m_iconReload, &QTimer::timeout, this, [this] {
-        fullReload();
-        m_sinceIconReload.start();
-    });
     addEventListener();
     // The first access loads the interface file, which runs nv_viewDidLoad(): the list is
     // loaded and the shelf shown when it holds items.
@@ -197,7 +192,7 @@ void HBDockWindowController::addEventListener()
                 PasteboardItem *announced = std::exchange(m_announcedItem, nullptr);
                 didAddItem(object ? qobject_cast<PasteboardItem *>(object) : announced);
             } else if (name == HBNotifications::IconChanged) {
-                iconChanged();
+                iconChanged(qobject_cast<PasteboardItem *>(object));
             } else if (name == HBNotifications::ForceShowWindow)
                 forceShowWindow();
             else if (name == HBNotifications::ResetForceWindow)
@@ -403,19 +398,15 @@ void HBDockWindowController::fullReload()
         hideWindowForActiveAppIfNeeded(true, false);
 }
 
-void HBDockWindowController::iconChanged()
+void HBDockWindowController::iconChanged(const PasteboardItem *item)
 {
-    // The first change reloads at once; later ones within a frame are gathered into one
-    // reload at its end.
-    constexpr qint64 frameMs = 16;
-    if (m_iconReload.isActive())
-        return;
-    if (m_sinceIconReload.isValid() && m_sinceIconReload.elapsed() < frameMs) {
-        m_iconReload.start(int(frameMs - m_sinceIconReload.elapsed()));
+    // An item the list doesn't hold yet may be in the store: the whole list is read again.
+    if (!m_model->pictureChanged(item)) {
+        fullReload();
         return;
     }
-    fullReload();
-    m_sinceIconReload.start();
+    // Only that row changed; the rest is what a reload does with a list that has items.
+    actuallyShowWindowAnimated(true);
 }
 
 void HBDockWindowController::handleHotKeyEvent()

@@ -11,7 +11,6 @@
 #include "HBShelfWindowPresenter.h"
 #include "NVWindowController.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -288,10 +287,10 @@ public:
     }
 
 private:
-    /// "HB.icon.changed": fullReload(), at most about once a frame. A list whose pictures
-    /// are generated at load sends a burst of changes; reloading the whole list for each
-    /// would hold the main thread for the length of the burst.
-    void iconChanged();
+    /// "HB.icon.changed" for `item`: its row is redrawn and the shelf shown as a reload with
+    /// items would, without reading the whole list again (a list whose pictures are generated
+    /// at load sends one per item). An item not listed yet reloads the list.
+    void iconChanged(const PasteboardItem *item);
 
     void commonInit();
     void addEventListener();
@@ -326,9 +325,6 @@ private:
     /// The settings menu; made with the window.
     HBShelfMenus *m_menus = nullptr;
     HBShelfItemModel *m_model;
-    /// Since the last reload for a changed picture, and the one gathered for later.
-    QElapsedTimer m_sinceIconReload;
-    QTimer m_iconReload;
     QPointer<HBWorkspace> m_workspace;
     QMetaObject::Connection m_workspaceConnection;
 

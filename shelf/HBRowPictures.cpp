@@ -56,6 +56,9 @@ QImage HBRowPictures::pictureFor(PasteboardItem *item, bool mayLoad, bool *waiti
     if (!inMemory.isNull()) {
         const QImage image = reduced(inMemory, m_extent);
         keep(item, version, image);
+        // The row-size copy is all the rows need; a row that needs the picture again once
+        // it has left the cache has it made again.
+        item->releaseIconImage();
         return image;
     }
     const QString file = item->iconImageFile();

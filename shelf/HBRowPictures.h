@@ -12,7 +12,8 @@ class PasteboardItem;
 /// The pictures rows draw, at row size, for the rows as they are drawn: a bounded cache, so
 /// that a list of thousands holds small pictures of the rows last seen and not a full-size
 /// picture per item. A saved thumbnail is read, already reduced, off the main thread; an
-/// item without one is asked to make its picture. Main thread.
+/// item without one is asked to make its picture, and lets go of it once its row has the
+/// reduced copy. Main thread.
 class HBRowPictures : public QObject
 {
     Q_OBJECT

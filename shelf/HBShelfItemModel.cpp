@@ -314,6 +314,16 @@ void HBShelfItemModel::itemChanged(PasteboardItem *item)
     }
 }
 
+bool HBShelfItemModel::pictureChanged(const PasteboardItem *item)
+{
+    const int row = rowOf(item);
+    if (row < 0)
+        return false;
+    // Every role: whoever announces a new picture may have changed the title with it.
+    Q_EMIT dataChanged(index(row), index(row));
+    return true;
+}
+
 QVariant HBShelfItemModel::typeIconData(const QString &title) const
 {
     DeferredTypeIcons &deferred = deferredTypeIcons();

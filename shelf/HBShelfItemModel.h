@@ -62,6 +62,9 @@ public:
     void resetItems(const QList<PasteboardItem *> &items);
     /// Reports the row of `item` as changed; nothing when it is not listed.
     void itemChanged(PasteboardItem *item);
+    /// The picture (or pending state) of `item` changed: its row alone is reported changed,
+    /// so that the view redraws that row and nothing else. False when it is not listed.
+    bool pictureChanged(const PasteboardItem *item);
 
     /// The longest side, in pixels, of the pictures rows are given: the row's picture at
     /// twice the pixel density.

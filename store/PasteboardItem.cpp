@@ -439,7 +439,21 @@ QImage PasteboardItem::iconImage() const
     if (m_iconImage)
         return *m_iconImage;
     const QString file = iconImageFile();
-    return file.isEmpty() ? QImage() : QImage(file);
+    if (!file.isEmpty())
+        return QImage(file);
+    if (!m_iconReleased)
+        return {};
+    // Made again for a caller that needs it at full size, and not kept.
+    const PasteboardType *main = mainType();
+    return main ? actuallyGenerateImagePreviewForType(main->type(), main->data()).image : QImage();
+}
+
+void PasteboardItem::releaseIconImage()
+{
+    if (!m_iconImage || !m_imagePath.isEmpty())
+        return;
+    m_iconImage.reset();
+    m_iconReleased = true;
 }
 
 QString PasteboardItem::iconImageFile() const
@@ -451,6 +465,7 @@ QString PasteboardItem::iconImageFile() const
 
 void PasteboardItem::setIconImage(const QImage &image)
 {
+    m_iconReleased = false;
     if (image.isNull())
         m_iconImage.reset();
     else if (m_iconImage)
@@ -511,6 +526,10 @@ void PasteboardItem::generateIconShouldSave(bool shouldSave)
 
 void PasteboardItem::loadIconIfNeeded()
 {
+    if (m_iconReleased && !m_iconImage) {
+        remakeReleasedIcon();
+        return;
+    }
     if (!m_iconDeferred || m_iconImage)
         return;
     if (!m_imagePath.isEmpty() && QFileInfo(m_imagePath).isFile())
@@ -519,8 +538,39 @@ void PasteboardItem::loadIconIfNeeded()
     generateIconShouldSave(false);
 }
 
+void PasteboardItem::remakeReleasedIcon()
+{
+    // A generation under way brings a picture of its own, or the next call asks again.
+    if (m_isGeneratingIcon)
+        return;
+    const PasteboardType *main = mainType();
+    const QString type = main ? main->type() : QString();
+    const QByteArray data = main ? main->data() : QByteArray();
+    // The picture as it was: a stand-by made again must not bring back a pending state that
+    // was cleared since.
+    startPreviewForType(type, data, false, [item = QPointer<PasteboardItem>(this)](const QImage &image) {
+        PasteboardItem *target = item.data();
+        if (!target)
+            return;
+        if (image.isNull()) {
+            // It can't be made any more (its file is gone): the rows show the type icon
+            // rather than ask again on every redraw.
+            target->m_iconReleased = false;
+            return;
+        }
+        target->setIconImage(image);
+        target->iconChanged();
+    });
+}
+
 void PasteboardItem::generateImagePreviewForType(
     const QString &type, const QByteArray &data, PreviewCompletion completion)
+{
+    startPreviewForType(type, data, true, std::move(completion));
+}
+
+void PasteboardItem::startPreviewForType(
+    const QString &type, const QByteArray &data, bool appliesPending, PreviewCompletion completion)
 {
     if (m_isGeneratingIcon) {
         if (completion)
@@ -529,18 +579,20 @@ void PasteboardItem::generateImagePreviewForType(
     }
     m_isGeneratingIcon = true;
     const QPointer<PasteboardItem> item(this);
-    iconGenerationPool().start([item, type, data, completion = std::move(completion)]() mutable {
-        Preview preview = actuallyGenerateImagePreviewForType(type, data);
-        runOnMainThread([item, preview = std::move(preview), completion = std::move(completion)] {
-            if (PasteboardItem *target = item.data(); target && preview.pending)
-                target->setIconIsPending(true);
-            if (completion)
-                completion(preview.image);
-            // The completion may have deleted the item.
-            if (PasteboardItem *still = item.data())
-                still->setIsGeneratingIcon(false);
+    iconGenerationPool().start(
+        [item, type, data, appliesPending, completion = std::move(completion)]() mutable {
+            Preview preview = actuallyGenerateImagePreviewForType(type, data);
+            runOnMainThread(
+                [item, appliesPending, preview = std::move(preview), completion = std::move(completion)] {
+                    if (PasteboardItem *target = item.data(); target && appliesPending && preview.pending)
+                        target->setIconIsPending(true);
+                    if (completion)
+                        completion(preview.image);
+                    // The completion may have deleted the item.
+                    if (PasteboardItem *still = item.data())
+                        still->setIsGeneratingIcon(false);
+                });
         });
-    });
 }
 
 PasteboardItem::Preview PasteboardItem::actuallyGenerateImagePreviewForType(

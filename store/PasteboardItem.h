@@ -69,9 +69,17 @@ public:
 
     /// The picture the shelf shows: the one kept in memory, else the saved thumbnail, read
     /// from its file on every call rather than kept (a long list would otherwise hold a
-    /// full-size picture per item).
+    /// full-size picture per item), else, once released, the picture made again on this
+    /// thread and not kept.
     QImage iconImage() const;
     void setIconImage(const QImage &image);
+    /// Lets go of the full-size picture kept in memory by an item without a saved thumbnail,
+    /// for when whoever draws it keeps what it needs (the shelf's rows keep theirs at row
+    /// size). iconImage() then makes it again, and loadIconIfNeeded() makes it again off the
+    /// main thread (unsaved, the pending state left as it is) for a row that needs it anew.
+    /// iconVersion() stays: what was drawn from the picture is still right. An item with a
+    /// saved thumbnail keeps its picture: the thumbnail may hold another one.
+    void releaseIconImage();
     /// The picture kept in memory, without reading a saved thumbnail; null when there is none.
     QImage iconImageInMemory() const { return m_iconImage ? *m_iconImage : QImage(); }
     /// The saved thumbnail that iconImage() reads while no picture is kept in memory; empty
@@ -138,7 +146,8 @@ public:
     /// An item read from the store gets its picture when it is first shown rather than at
     /// load: this reads nothing when it has a saved thumbnail (iconImageFile() is there to
     /// be read) and otherwise starts generating one, unsaved. Does nothing after the first
-    /// call, or for an item that was not read from the store.
+    /// call, or for an item that was not read from the store, unless its picture was
+    /// released (releaseIconImage()): then it is made again.
     void loadIconIfNeeded();
 
     using PreviewCompletion = std::function<void(const QImage &image)>;
@@ -190,6 +199,12 @@ private:
     explicit PasteboardItem(HBObjectContext *context);
 
     void applyUpdatedIcon(const QImage &image);
+    /// generateImagePreviewForType(), applying a stand-by's pending state only when
+    /// `appliesPending`.
+    void startPreviewForType(
+        const QString &type, const QByteArray &data, bool appliesPending, PreviewCompletion completion);
+    /// loadIconIfNeeded() for a released picture.
+    void remakeReleasedIcon();
     void iconChanged();
     PasteboardType *typeNamed(const QString &type) const;
 
@@ -215,4 +230,6 @@ private:
     bool m_iconIsPending = false;
     /// Read from the store and not shown yet: loadIconIfNeeded() has its first call to come.
     bool m_iconDeferred = false;
+    /// The picture in memory was let go of (releaseIconImage()) and none has been set since.
+    bool m_iconReleased = false;
 };

@@ -515,3 +515,60 @@ TEST_F(ShelfTest, ReloadsKeepTheSelectionAndAnnounceRowsPrecisely)
     EXPECT_TRUE(controller.tableView()->selectionModel()->isSelected(controller.itemsModel()->index(2)));
     EXPECT_EQ(resets, 0);
 }
+
+TEST_F(ShelfTest, PictureChangeRedrawsItsRowAloneAtOnce)
+{
+    defaults().setDisableAnimations(true);
+    HBDockWindowController &controller = shelf();
+    const int rowPitch = controller.tableView()->rowHeight() + controller.tableView()->intercellSpacing();
+    const QList<PasteboardItem *> items = addItems(screenArea().height() / rowPitch + 5);
+    controller.fullReload();
+    HBShelfItemModel *model = controller.itemsModel();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QScrollBar *scrollBar = controller.scrollView()->verticalScrollBar();
+    ASSERT_GT(scrollBar->maximum(), 3 * rowPitch);
+    scrollBar->setValue(3 * rowPitch);
+    controller.tableView()->selectionModel()->select(model->index(4), QItemSelectionModel::ClearAndSelect);
+
+    QList<std::pair<int, int>> changedRows;
+    int otherChanges = 0;
+    QObject::connect(
+        model, &QAbstractItemModel::dataChanged, [&](const QModelIndex &first, const QModelIndex &last) {
+            changedRows.append({first.row(), last.row()});
+        });
+    const auto countOther = [&] { ++otherChanges; };
+    QObject::connect(model, &QAbstractItemModel::modelReset, countOther);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, countOther);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, countOther);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, countOther);
+    QObject::connect(model, &QAbstractItemModel::rowsMoved, countOther);
+
+    // An item the list doesn't hold reads the list again; one no longer in the store adds,
+    // removes and moves no row.
+    PasteboardItem *stranger = PasteboardItem::create();
+    stranger->deleteEntityIgnoringFiles(true);
+    HBNotificationCenter::defaultCenter()->post(HBNotifications::IconChanged, stranger);
+    EXPECT_EQ(otherChanges, 0);
+    EXPECT_EQ(model->rowCount(), items.size());
+    changedRows.clear();
+
+    const int row = 5;
+    QImage red(256, 256, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    items.at(row)->setIconImage(red);
+    HBNotificationCenter::defaultCenter()->post(HBNotifications::IconChanged, items.at(row));
+    EXPECT_EQ(changedRows, (QList<std::pair<int, int>>{{row, row}}));
+    EXPECT_EQ(otherChanges, 0);
+    EXPECT_EQ(scrollBar->value(), 3 * rowPitch);
+    EXPECT_EQ(controller.tableView()->selectionModel()->selectedIndexes(), QModelIndexList{model->index(4)});
+
+    // The list shows the new picture at once, and its neighbours keep theirs.
+    const QImage shown = controller.tableView()->grab().toImage();
+    const auto pictureCentre = [&](int r) {
+        const QRect rect = controller.tableView()->visualRect(model->index(r));
+        return shown.pixelColor(rect.center().x(), rect.y() + 6 + 18);
+    };
+    EXPECT_EQ(pictureCentre(row), QColor(Qt::red));
+    EXPECT_NE(pictureCentre(row - 1), QColor(Qt::red));
+    EXPECT_NE(pictureCentre(row + 1), QColor(Qt::red));
+}

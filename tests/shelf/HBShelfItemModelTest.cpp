@@ -2,9 +2,14 @@
 // The shelf list's model: row-precise changes under QAbstractItemModelTester, and what a
 // row shows.
 #include "HBShelfItemModel.h"
+#include "HBNotificationCenter.h"
+#include "HBNotifications.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "PasteboardItem.h"
+#include "PasteboardType.h"
+#include "PasteboardTypes.h"
+#include "TestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QIcon>
@@ -158,4 +163,41 @@ TEST_F(ShelfModelTest, DeferredTypeIconsArriveOnTheirRowsOnceLookedUp)
     later->setTitle(QStringLiteral("deferred.odp"));
     model.appendItem(later);
     EXPECT_FALSE(model.index(3).data(HBShelfItemModel::PictureRole).value<QIcon>().isNull());
+}
+
+TEST_F(ShelfModelTest, DrawnRowKeepsItsPictureAtRowSizeAndTheItemLetsGoOfItsOwn)
+{
+    // A colour: its picture can be made again from the item alone.
+    PasteboardItem *item = PasteboardItem::create();
+    PasteboardType *colour = PasteboardType::create();
+    colour->setType(PasteboardTypes::NSColorPboardType);
+    colour->setData(QByteArray("\xff\xff\0\0\0\0\xff\xff", 8));
+    item->addTypesObject(colour);
+    item->setMainType(colour);
+    QImage full(256, 256, QImage::Format_ARGB32);
+    full.fill(Qt::red);
+    item->setIconImage(full);
+
+    HBShelfItemModel model;
+    model.setItems({item});
+    const QImage drawn = model.index(0).data(HBShelfItemModel::PictureRole).value<QImage>();
+    EXPECT_EQ(drawn.size(), QSize(HBShelfItemModel::pictureExtent, HBShelfItemModel::pictureExtent));
+    EXPECT_TRUE(item->iconImageInMemory().isNull()) << "no full-size picture kept for a drawn row";
+    EXPECT_EQ(model.index(0).data(HBShelfItemModel::PictureRole).value<QImage>(), drawn);
+
+    // Rows without the picture at hand (another list; one that left the cache) have it made
+    // again and redraw when it arrives.
+    HBShelfItemModel other;
+    other.setItems({item});
+    QSignalSpy changed(&other, &QAbstractItemModel::dataChanged);
+    QObject::connect(HBNotificationCenter::defaultCenter(), &HBNotificationCenter::posted, &other,
+        [&](const QString &name, QObject *object) {
+            if (name == HBNotifications::IconChanged)
+                other.pictureChanged(qobject_cast<PasteboardItem *>(object));
+        });
+    EXPECT_EQ(other.index(0).data(HBShelfItemModel::PictureRole).userType(), QMetaType::QIcon);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return changed.count() > 0; }));
+    const QImage remade = other.index(0).data(HBShelfItemModel::PictureRole).value<QImage>();
+    ASSERT_EQ(remade.size(), drawn.size());
+    EXPECT_EQ(remade.pixelColor(remade.width() / 2, remade.height() / 2), QColor(Qt::red));
 }

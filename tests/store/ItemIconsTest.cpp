@@ -353,3 +353,47 @@ TEST_F(ItemIconsTest, SavedThumbnailIsLoadedNotRegeneratedAfterARestart)
     EXPECT_EQ(fetched->iconImageInMemory().text(QStringLiteral("extension")), QStringLiteral("txt"));
     EXPECT_EQ(fetched->imagePath(), thumbnail);
 }
+
+TEST_F(ItemIconsTest, ReleasedPictureIsMadeAgainWhenNeeded)
+{
+    PasteboardItem *swatch = itemWithMainType(T::NSColorPboardType, colorData(65535, 0, 0, 65535));
+    swatch->generateIconShouldSave(false);
+    ASSERT_TRUE(waitForIconChange(swatch));
+    ASSERT_EQ(swatch->iconImageInMemory().size(), QSize(256, 256));
+    const quint64 version = swatch->iconVersion();
+
+    swatch->releaseIconImage();
+    EXPECT_TRUE(swatch->iconImageInMemory().isNull());
+    EXPECT_EQ(swatch->iconVersion(), version) << "what was drawn from it is still right";
+    // At full size for whoever asks, made again and not kept.
+    const QImage remade = swatch->iconImage();
+    ASSERT_EQ(remade.size(), QSize(256, 256));
+    EXPECT_EQ(remade.pixelColor(128, 128), QColor(Qt::red));
+    EXPECT_TRUE(swatch->iconImageInMemory().isNull());
+    // A row that needs it again has it made off the main thread.
+    swatch->loadIconIfNeeded();
+    ASSERT_TRUE(waitForIconChange(swatch, 2));
+    EXPECT_EQ(swatch->iconImageInMemory().pixelColor(128, 128), QColor(Qt::red));
+    EXPECT_NE(swatch->iconVersion(), version);
+
+    // A stand-by made again leaves the pending state as it was meanwhile.
+    PasteboardItem *web = itemWithMainType(
+        T::NSURLPboardType, PropertyList::xmlStringArray({QStringLiteral("https://example.org/a.jpg")}));
+    web->generateIconShouldSave(false);
+    ASSERT_TRUE(waitForIconChange(web));
+    ASSERT_TRUE(web->iconIsPending());
+    web->setIconIsPending(false);
+    web->releaseIconImage();
+    web->loadIconIfNeeded();
+    ASSERT_TRUE(waitForIconChange(web, 2));
+    EXPECT_FALSE(web->iconImageInMemory().isNull());
+    EXPECT_FALSE(web->iconIsPending());
+
+    // With a saved thumbnail, which may hold another picture, the item keeps its own.
+    PasteboardItem *saved = itemWithMainType(T::NSStringPboardType, "a note");
+    saved->generateIcon();
+    ASSERT_TRUE(waitForIconChange(saved));
+    ASSERT_FALSE(saved->imagePath().isEmpty());
+    saved->releaseIconImage();
+    EXPECT_FALSE(saved->iconImageInMemory().isNull());
+}
