@@ -4,9 +4,12 @@
 // main thread's event loop went without running while the worker wrote: the main thread
 // must stay free for the shelf.
 #include "BenchHome.h"
+#include "FloorRatio.h"
 #include "HBFileManager.h"
+#include "HBMimePasteboard.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
+#include "HBPasteboardHelper.h"
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
 #include "PasteboardTypes.h"
@@ -17,8 +20,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,6 +34,17 @@
 #include <unistd.h>
 
 namespace {
+
+// The setup's own writes are folded into the database file, so that the timed part does not
+// pay for a checkpoint of what the intake wrote before it (in use, the intake's small saves
+// keep the log short).
+void checkpoint()
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(HBObjectStore::shared()->path().toUtf8().constData(), &db) == SQLITE_OK)
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
 
 QList<PasteboardItem *> makeItems(int count, const QString &type, const QByteArray &data)
 {
@@ -46,14 +62,22 @@ QList<PasteboardItem *> makeItems(int count, const QString &type, const QByteArr
         items.append(item);
     }
     context->saveAndWait();
-    // The setup's own writes are folded into the database file here, so that the timed part
-    // does not pay for a checkpoint of what the intake wrote before it (in use, the intake's
-    // small saves keep the log short).
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(HBObjectStore::shared()->path().toUtf8().constData(), &db) == SQLITE_OK)
-        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    checkpoint();
     return items;
+}
+
+/// `count` pictures dropped one by one, as the intake takes a JPEG in.
+QList<PasteboardItem *> dropPictures(int count, const QByteArray &jpeg)
+{
+    QMimeData mime;
+    mime.setData(QStringLiteral("image/jpeg"), jpeg);
+    for (int i = 0; i < count; ++i) {
+        HBMimePasteboard pasteboard(&mime);
+        if (!HBPasteboardHelper::sharedHelper().acceptDrop(&pasteboard))
+            return {};
+    }
+    checkpoint();
+    return HBObjectStore::shared()->defaultContext()->fetchItems();
 }
 
 /// Queues every item and runs the main loop until the last completion; answers the longest
@@ -151,29 +175,84 @@ QByteArray twelveMegapixelJpeg()
     return bytes;
 }
 
+/// The floor of writing pictures out: the same bytes written to new files, one folder each,
+/// each synced to the disk (as the file manager's writes are before they are recorded).
+bool writePictureBytes(const QByteArray &picture, int count, const QString &root)
+{
+    bool ok = true;
+    for (int i = 0; i < count; ++i) {
+        const QString folder = root + QStringLiteral("/%1").arg(i);
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/picture.jpg"));
+        ok = ok && file.open(QIODevice::WriteOnly) && file.write(picture) == picture.size() && file.flush()
+            && ::fdatasync(file.handle()) == 0;
+    }
+    return ok;
+}
+
+/// The store's size on disk: the database file and its log.
+qint64 storeBytes()
+{
+    const QString path = HBObjectStore::shared()->path();
+    return QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
+}
+
+/// Pictures taken in as a drop of a JPEG is (arg 1 = 0), or as stores of earlier versions
+/// hold them, the main representation a second copy beside the item's own (arg 1 = 1), then
+/// written out as files, alternated with the floor: the same bytes written and synced.
+/// "store_ratio" is the store's size on disk after the pictures, against their bytes.
 void BM_MaterialisePictures(benchmark::State &state)
 {
     const int count = int(state.range(0));
+    const bool twoCopies = state.range(1) != 0;
     const QByteArray picture = twelveMegapixelJpeg();
+    const QString plain = benchHome() + QStringLiteral("/plain");
     qint64 longestGap = 0;
+    double storeRatio = 0;
+    FloorRatio pairs;
     for (auto _ : state) {
-        state.PauseTiming();
-        const QList<PasteboardItem *> items = makeItems(count, QStringLiteral("image/jpeg"), picture);
-        state.ResumeTiming();
-        const qint64 gap = materialiseAll(items);
-        if (gap < 0)
-            state.SkipWithError("the files were not written in time");
-        longestGap = qMax(longestGap, gap);
-        state.PauseTiming();
-        emptyStore();
-        state.ResumeTiming();
+        // A store of its own for each round, so that the size is the pictures' alone.
+        static int serial = 0;
+        HBObjectStore::shared()->setup(
+            benchHome() + QStringLiteral("/pictures-%1/Harbrook.sqlite").arg(++serial));
+        const QList<PasteboardItem *> items = twoCopies
+            ? makeItems(count, QStringLiteral("image/jpeg"), picture)
+            : dropPictures(count, picture);
+        if (items.size() != count) {
+            state.SkipWithError("the pictures were not taken in");
+            break;
+        }
+        pairs.floor([&] {
+            if (!writePictureBytes(picture, count, plain))
+                state.SkipWithError("write failed");
+        });
+        QDir(plain).removeRecursively();
+        pairs.measure(state, [&] {
+            const qint64 gap = materialiseAll(items);
+            if (gap < 0)
+                state.SkipWithError("the files were not written in time");
+            longestGap = qMax(longestGap, gap);
+        });
+        storeRatio = double(storeBytes()) / (double(count) * double(picture.size()));
+        pairs.aside("teardown", [] {
+            emptyStore();
+            HBObjectStore::shared()->close();
+            QDir(HBFileManager::basePath()).removeRecursively();
+        });
     }
+    pairs.report(state);
     state.counters["MB_per_s"] = benchmark::Counter(
         double(count) * double(picture.size()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["picture_MB"] = double(picture.size()) / 1e6;
     state.counters["main_gap_ms"] = double(longestGap) / 1e6;
+    state.counters["store_ratio"] = storeRatio;
 }
-BENCHMARK(BM_MaterialisePictures)->Arg(100)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MaterialisePictures)
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 /// The floor for the pictures: the same bytes written to new files, one folder each.
 void BM_WritePictureBytes(benchmark::State &state)
