@@ -31,6 +31,8 @@
 #include <QUuid>
 #include <QtEndian>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <limits>
 
@@ -110,9 +112,13 @@ QImage typeIcon(const QString &extension)
 // The colour's data is four native-endian 16-bit components: red, green, blue, alpha.
 QImage colorSwatch(const QByteArray &data)
 {
-    if (data.size() != 8)
+    std::array<char, 8> raw{};
+    if (data.size() != qsizetype(raw.size()))
         return {};
-    const auto component = [&data](int i) { return qFromUnaligned<quint16>(data.constData() + 2 * i); };
+    // Copied through the range rather than read at fixed offsets of constData(): GCC can't
+    // tell that an 8-byte array is not the shared empty one and rejects the offsets.
+    std::copy(data.cbegin(), data.cend(), raw.begin());
+    const auto component = [&raw](int i) { return qFromUnaligned<quint16>(raw.data() + 2 * i); };
     const QColor color = QColor::fromRgba64(component(0), component(1), component(2), component(3));
     QImage swatch(pictureSize, QImage::Format_ARGB32_Premultiplied);
     swatch.fill(Qt::transparent);
