@@ -23,3 +23,11 @@ inline QString benchHome()
     }
     return dir.path();
 }
+
+/// Points the XDG data, config and cache folders into `home`, so that the program (or a
+/// child started after this) keeps everything there.
+inline void useXdgFoldersIn(const QString &home)
+{
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, (home + u'/' + QLatin1String(name)).toLocal8Bit());
+}

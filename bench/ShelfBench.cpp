@@ -74,8 +74,7 @@ BENCHMARK(BM_ResidentMemoryWith1000Items)->Iterations(1)->Unit(benchmark::kMilli
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, (benchHome() + u'/' + QLatin1String(name)).toLocal8Bit());
+    useXdgFoldersIn(benchHome());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

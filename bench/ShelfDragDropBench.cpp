@@ -304,8 +304,7 @@ BENCHMARK(BM_DropWindow1000Files)->UseManualTime()->Unit(benchmark::kMillisecond
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, (benchHome() + u'/' + QLatin1String(name)).toLocal8Bit());
+    useXdgFoldersIn(benchHome());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,6 +8,7 @@
 //   with 10,000 items against the bare window.
 // Needs an X display (eval "$(scripts/display.sh)") and, for Kelvora's single-instance
 // check, a session bus (dbus-run-session).
+#include "BenchHome.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "PasteboardItem.h"
@@ -52,8 +53,7 @@ double now()
 // made for it.
 void enterHome(const QString &home)
 {
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, (home + u'/' + QLatin1String(name)).toLocal8Bit());
+    useXdgFoldersIn(home);
 }
 
 pid_t launch(const QByteArray &program, const QString &home, const char *variable, const char *value)

@@ -16,6 +16,7 @@
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
 #include "PasteboardTypes.h"
+#include "ShelfShot.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -98,19 +99,7 @@ QByteArray colorData(const QColor &color)
 
 void saveShot(HBDockWindowController &controller, const QString &name)
 {
-    const QString dir = qEnvironmentVariable("KELVORA_SHOTS_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QWidget *panel = controller.panel();
-    QImage shot(panel->size() + QSize(40, 40), QImage::Format_ARGB32);
-    shot.fill(QColor(0xd8, 0xdd, 0xe6));
-    {
-        QPainter painter(&shot);
-        painter.setOpacity(panel->windowOpacity());
-        painter.drawPixmap(20, 20, panel->grab());
-    }
-    shot.save(dir + QStringLiteral("/shelf-") + name + QStringLiteral(".png"));
+    saveShelfShot(controller.panel(), QStringLiteral("shelf-") + name + QStringLiteral(".png"));
 }
 
 class ItemPicturesTest : public ShelfTest

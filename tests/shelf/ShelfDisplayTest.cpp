@@ -14,6 +14,7 @@
 #include "HBUserDefaults.h"
 #include "PasteboardItem.h"
 
+#include "ShelfShot.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -68,22 +69,9 @@ private:
     WId m_window = 0;
 };
 
-// The shelf drawn over a neutral backdrop, so that its rounded corners and translucency show.
 void saveShot(HBDockWindowController &controller, const QString &name)
 {
-    const QString dir = qEnvironmentVariable("KELVORA_SHOTS_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QWidget *panel = controller.panel();
-    QImage shot(panel->size() + QSize(40, 40), QImage::Format_ARGB32);
-    shot.fill(QColor(0xd8, 0xdd, 0xe6));
-    {
-        QPainter painter(&shot);
-        painter.setOpacity(panel->windowOpacity());
-        painter.drawPixmap(20, 20, panel->grab());
-    }
-    shot.save(dir + QStringLiteral("/shelf-") + name + QStringLiteral(".png"));
+    saveShelfShot(controller.panel(), QStringLiteral("shelf-") + name + QStringLiteral(".png"));
 }
 
 // Lets the shelf's queued reactions run and waits until none of its animations runs.

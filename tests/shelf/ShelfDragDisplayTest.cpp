@@ -17,6 +17,7 @@
 #include "PasteboardType.h"
 #include "PasteboardTypes.h"
 #include "PropertyList.h"
+#include "ShelfShot.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -372,18 +373,7 @@ TEST_F(ShelfDrag, RowsDraggedWithinTheShelfAreReorderedWithAnInsertionLine)
         if (row < 0 || lineSeen >= 0)
             return;
         lineSeen = row;
-        const QString dir = qEnvironmentVariable("KELVORA_SHOTS_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QWidget *panel = controller.panel();
-        QImage shot(panel->size() + QSize(40, 40), QImage::Format_ARGB32);
-        shot.fill(QColor(0xd8, 0xdd, 0xe6));
-        QPainter painter(&shot);
-        painter.setOpacity(panel->windowOpacity());
-        painter.drawPixmap(20, 20, panel->grab());
-        painter.end();
-        shot.save(dir + QStringLiteral("/shelf-reorder-drag.png"));
+        saveShelfShot(controller.panel(), QStringLiteral("shelf-reorder-drag.png"));
     });
     watch.start();
 
