@@ -16,6 +16,7 @@
 #include "PasteboardTypes.h"
 #include "PropertyList.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -125,6 +126,14 @@ void postIconChanged(PasteboardItem *item)
 HBFileManager &HBFileManager::sharedManager()
 {
     static HBFileManager manager;
+    static const bool endsWithTheApplication = [] {
+        // The worker ends with the application object rather than at static destruction:
+        // the thread drops its last hold on Qt's per-thread data only after wait() returns,
+        // and at the very end of the process that release can still be in flight.
+        qAddPostRoutine([] { sharedManager().shutdown(); });
+        return true;
+    }();
+    Q_UNUSED(endsWithTheApplication);
     return manager;
 }
 
