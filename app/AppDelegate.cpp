@@ -10,6 +10,7 @@
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "HBPasteboardHelper.h"
+#include "HBPreferencesOpener.h"
 #include "HBShelfItemModel.h"
 #include "HBUserDefaults.h"
 #include "HBWindowHints.h"
@@ -54,6 +55,7 @@ AppDelegate::AppDelegate(QObject *parent)
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     })
+    , m_preferencesOpener(std::make_unique<HBPreferencesOpener>())
 {
     HBDBusService::Handlers handlers;
     handlers.addFiles
@@ -269,6 +271,11 @@ void AppDelegate::addNotificationObservers()
         [this](const QVariant &, const QVariant &) { updateNVCRunAtLogin(); });
     settings.observe(HBSettingsKeys::showIconInDock, this,
         [this](const QVariant &, const QVariant &) { showHideDockIcon(); });
+    connect(HBNotificationCenter::defaultCenter(), &HBNotificationCenter::posted, this,
+        [this](const QString &name, QObject *) {
+            if (name == HBNotifications::OpenPreferences)
+                openPreferences();
+        });
 }
 
 void AppDelegate::updateNVCRunAtLogin()
@@ -294,6 +301,25 @@ void AppDelegate::openWelcome()
         QApplication::beep();
         return;
     }
+    m_preferencesOpener->openWelcome();
+}
+
+void AppDelegate::openPreferences()
+{
+    if (!NVCore::sharedInstance().canShowMainWindow()) {
+        QApplication::beep();
+        return;
+    }
+    m_preferencesOpener->openPreferences();
+}
+
+void AppDelegate::openAbout()
+{
+    if (!NVCore::sharedInstance().canShowMainWindow()) {
+        QApplication::beep();
+        return;
+    }
+    m_preferencesOpener->openAbout();
 }
 
 void AppDelegate::welcomeWindowDidOpen()

@@ -11,6 +11,7 @@
 class AppBackgroundServices;
 class HBDBusService;
 class HBDockWindowController;
+class HBPreferencesOpener;
 
 /// The program's first object: it runs the launch sequence, wires the subsystems
 /// together and turns files handed over from outside into items. Main thread only.
@@ -63,6 +64,14 @@ public:
 
     void setMessagePresenter(MessagePresenter presenter) { m_presentMessage = std::move(presenter); }
 
+    /// The open actions of the menus: the welcome, General and About panes of the
+    /// preferences window. Each beeps instead while the main window may not be shown.
+    void openWelcome();
+    void openPreferences();
+    void openAbout();
+    /// Opens and owns the preferences window.
+    HBPreferencesOpener *preferencesOpener() const { return m_preferencesOpener.get(); }
+
 private:
     void setupCoreData();
     void showHideDockIcon();
@@ -71,7 +80,6 @@ private:
     void updateNVCRunAtLogin();
     void finishLaunchPresentation();
     void showMainWindowIfNeeded();
-    void openWelcome();
     void welcomeWindowDidOpen();
     void welcomeWindowDidClose();
     void didToggleRunAtLogin(bool enabled);
@@ -85,6 +93,7 @@ private:
     std::unique_ptr<HBDBusService> m_dbusService;
     std::unique_ptr<HBDockWindowController> m_dockWindowController;
     std::unique_ptr<AppBackgroundServices> m_backgroundServices;
+    std::unique_ptr<HBPreferencesOpener> m_preferencesOpener;
     MessagePresenter m_presentMessage;
     bool m_didShow = false;
     bool m_recoveryDue = false;
