@@ -7,5 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KELVORA_BUILD_DIR:-$root/build}
 # Paths relative to the checkout let ccache share objects between checkouts.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+# Room for the plain and the sanitizer build side by side, so neither evicts the other.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
