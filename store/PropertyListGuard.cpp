@@ -222,6 +222,30 @@ bool xmlNestingWithinLimits(QByteArrayView data)
     return true;
 }
 
+// The work of replacing the entities of each text node when every replacement moves the rest
+// of the node: at most entities × length. A text node ends only at the next '<' (a bare '>'
+// is text), so each tag is counted with the text that follows it, a slight overestimate.
+bool xmlEntityWorkWithinLimits(QByteArrayView data)
+{
+    quint64 work = 0;
+    quint64 entities = 0;
+    quint64 nodeLength = 0;
+    for (const char c : data) {
+        if (c == '<') {
+            work += entities * nodeLength;
+            if (work > PropertyListGuard::kMaxEntityWork)
+                return false;
+            entities = 0;
+            nodeLength = 0;
+            continue;
+        }
+        ++nodeLength;
+        if (c == '&')
+            ++entities;
+    }
+    return work + entities * nodeLength <= PropertyListGuard::kMaxEntityWork;
+}
+
 } // namespace
 
 namespace PropertyListGuard {
@@ -233,7 +257,7 @@ bool withinLimits(QByteArrayView data)
     // A NUL byte has no place in XML, and libplist aborts on a string that holds one.
     if (data.contains('\0'))
         return false;
-    return xmlNestingWithinLimits(data);
+    return xmlNestingWithinLimits(data) && xmlEntityWorkWithinLimits(data);
 }
 
 } // namespace PropertyListGuard

@@ -126,6 +126,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RefusedInput,
         RefusedCase{"RootOutOfRange", binaryPlist({QByteArray("x")}, 3)},
         RefusedCase{"TruncatedTrailer", binaryPlist({QByteArray("x")}).chopped(1)},
         RefusedCase{"DeepXml", xmlNesting(100000)},
+        // Each entity makes the reader move the rest of the string: seconds of work.
+        RefusedCase{"EntityHeavyXmlString",
+            "<plist version=\"1.0\"><string>" + QByteArray("&lt;").repeated(300000) + "</string></plist>"},
         // libplist aborts on these rather than failing.
         RefusedCase{"NulInBinaryString", binaryPlist({std::vector<quint32>{1}, QByteArray("a\0b", 3)})},
         RefusedCase{
