@@ -149,3 +149,15 @@ TEST(PropertyListGuard, XmlNestingLimit)
 }
 
 } // namespace
+
+TEST(PropertyListGuard, EntitiesSpreadOverManyStringsAreRead)
+{
+    // A long file list whose paths hold '&' costs little: each string is short.
+    QByteArray list = "<plist version=\"1.0\"><array>";
+    for (int i = 0; i < 20000; ++i)
+        list += "<string>/home/u/Tom &amp; Jerry &lt;" + QByteArray::number(i) + "&gt;.txt</string>";
+    list += "</array></plist>";
+    const QVariantList paths = PropertyList::fromData(list).toList();
+    ASSERT_EQ(paths.size(), 20000);
+    EXPECT_EQ(paths.last().toString(), QStringLiteral("/home/u/Tom & Jerry <19999>.txt"));
+}
