@@ -19,6 +19,7 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDesktopServices>
@@ -198,9 +199,13 @@ TEST_F(ItemCommandsDisplay, OpenWithStartsTheChosenApplicationWithTheFile)
     ASSERT_TRUE(
         TestSupport::writeFile(home + QStringLiteral("/data/applications/kelvora-test-opener.desktop"),
             QStringLiteral("[Desktop Entry]\nType=Application\nName=Kelvora Test Opener\nExec=%1 %f\n"
-                           "MimeType=text/plain;\nNoDisplay=true\n")
+                           "MimeType=text/plain;\n")
                 .arg(script)
                 .toUtf8()));
+    // The index of the folder's MIME types, as installing an application (update-desktop-
+    // database) writes it: GIO reads the associations from there.
+    ASSERT_TRUE(TestSupport::writeFile(home + QStringLiteral("/data/applications/mimeinfo.cache"),
+        "[MIME Cache]\ntext/plain=kelvora-test-opener.desktop;\n"));
     const QString path = userFile(QStringLiteral("notes to open.txt"));
     addItem(fileItem(path), 0);
     showShelf();
