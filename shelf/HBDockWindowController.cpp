@@ -8,6 +8,7 @@
 #include "HBDropOverlay.h"
 #include "HBFileManager.h"
 #include "HBInputMonitor.h"
+#include "HBItemCommands.h"
 #include "HBLocalReleaseEventFilter.h"
 #include "HBNoInteractionImageView.h"
 #include "HBNotificationCenter.h"
@@ -38,6 +39,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QTimer>
 
@@ -154,7 +156,16 @@ void HBDockWindowController::nv_viewDidLoad()
     makeMenus();
     connect(
         m_views.settingsButton, &QAbstractButton::clicked, this, &HBDockWindowController::openSettingsMenu);
-    // The clear button's command comes with the item commands; until then it does nothing.
+    if (m_views.clearButton)
+        connect(m_views.clearButton, &QAbstractButton::clicked, this, &HBDockWindowController::removeAll);
+    connect(m_views.tableView, &HBDraggingTableView::contextMenuRequested, this, [this](const QPoint &where) {
+        menuNeedsUpdate();
+        // An empty menu (no row under the pointer, nothing selected) does not open.
+        if (!tableMenu()->isEmpty())
+            tableMenu()->popup(where);
+    });
+    connect(
+        m_views.tableView, &QAbstractItemView::doubleClicked, this, &HBDockWindowController::didDoubleClick);
 
     layoutContentView();
     reloadData();
@@ -748,6 +759,13 @@ void HBDockWindowController::mouseExited()
 void HBDockWindowController::makeMenus()
 {
     m_menus = new HBShelfMenus([this](qint64 position) { changeWindowPosition(position); }, this);
+    HBItemCommands::Host host;
+    host.selectedRows = [this] { return nv_selectedOrClickedIndexes(); };
+    host.fullReload = [this] { fullReload(); };
+    host.addFromPasteboard = [this](Pasteboard *pasteboard) { return addFromPasteboard(pasteboard); };
+    host.removeItemsAtIndexes
+        = [this](const QList<int> &rows, bool deletesFile) { removeItemsAtIndexes(rows, deletesFile); };
+    m_commands = new HBItemCommands(m_model, std::move(host), defaults(), this);
 }
 
 QMenu *HBDockWindowController::settingsMenu() const
@@ -774,6 +792,98 @@ void HBDockWindowController::openPreferences()
 void HBDockWindowController::quitApp()
 {
     HBShelfMenus::quitApp();
+}
+
+void HBDockWindowController::openCustomerSupport()
+{
+    HBShelfMenus::openCustomerSupport();
+}
+
+void HBDockWindowController::rateApp()
+{
+    HBShelfMenus::rateApp();
+}
+
+void HBDockWindowController::openWelcomeWindow()
+{
+    HBShelfMenus::openWelcomeWindow();
+}
+
+void HBDockWindowController::checkForUpdates()
+{
+    HBShelfMenus::checkForUpdates();
+}
+
+// ---- Item commands ----
+
+QMenu *HBDockWindowController::tableMenu() const
+{
+    return m_commands->tableMenu();
+}
+
+void HBDockWindowController::menuNeedsUpdate()
+{
+    m_commands->menuNeedsUpdate();
+}
+
+QList<int> HBDockWindowController::nv_selectedOrClickedIndexes() const
+{
+    return m_views.tableView ? m_views.tableView->nv_selectedOrClickedIndexes() : QList<int>();
+}
+
+void HBDockWindowController::groupItems()
+{
+    m_commands->groupItems();
+}
+
+void HBDockWindowController::expandItems()
+{
+    m_commands->expandItems();
+}
+
+void HBDockWindowController::quickLook()
+{
+    m_commands->quickLook();
+}
+
+void HBDockWindowController::setQuickLookHandler(std::function<void(PasteboardItem *, int)> handler)
+{
+    m_commands->setQuickLookHandler(std::move(handler));
+}
+
+void HBDockWindowController::showInFinder()
+{
+    m_commands->showInFinder();
+}
+
+void HBDockWindowController::openWith(QAction *entry)
+{
+    m_commands->openWith(entry);
+}
+
+bool HBDockWindowController::addOpenWithMenuForItem(PasteboardItem *item, QAction *entry)
+{
+    return m_commands->addOpenWithMenuForItem(item, entry);
+}
+
+void HBDockWindowController::addFromClipboard()
+{
+    m_commands->addFromClipboard();
+}
+
+void HBDockWindowController::removeItem()
+{
+    m_commands->removeItem();
+}
+
+void HBDockWindowController::removeAll()
+{
+    m_commands->removeAll();
+}
+
+void HBDockWindowController::didDoubleClick()
+{
+    showInFinder();
 }
 
 // ---- The drop-only window ----

@@ -16,12 +16,14 @@
 #include <QRect>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class HBDraggingInfo;
 class HBDraggingTableView;
 class HBDropOverlay;
 class HBDropOnlyWindowController;
+class HBItemCommands;
 class HBNoInteractionImageView;
 class HBPanel;
 class HBRoundedCornersScrollView;
@@ -34,6 +36,7 @@ class HBWorkspace;
 class JVMagicalButton;
 class Pasteboard;
 class PasteboardItem;
+class QAction;
 class QMenu;
 class QScreen;
 
@@ -43,7 +46,8 @@ class QScreen;
 /// job: HBShelfVisibility (when it shows and hides), HBShelfWindowPresenter (show and hide
 /// steps, fades and moves), HBShelfContentLayout, HBDropOverlay (overlay and arrow),
 /// HBShelfDropTarget (drops, reorder, removal), HBShelfDragSource (drags out),
-/// HBDragDetector (drags in other applications), HBDropWindowHost and HBShelfMenus. Its
+/// HBDragDetector (drags in other applications), HBDropWindowHost, HBShelfMenus and
+/// HBItemCommands (the context menu and the commands on items). Its
 /// views never read the settings: HBWindowColorFollower hands them the window colour. One
 /// instance lives for the whole process; main thread only.
 class HBDockWindowController : public NVWindowController
@@ -242,6 +246,38 @@ public:
     void openPreferences();
     /// Ends the program.
     void quitApp();
+    /// The settings menu's web pages (HBProductLinks), in the default browser.
+    void openCustomerSupport();
+    void rateApp();
+    void openWelcomeWindow();
+    /// Kelvora has no updater: opens the project's page.
+    void checkForUpdates();
+
+    // ---- Item commands (HBItemCommands) ----
+
+    /// The list's context menu, rebuilt by menuNeedsUpdate() each time it opens.
+    QMenu *tableMenu() const;
+    void menuNeedsUpdate();
+    /// The rows the commands act on: the selection, or the row right-clicked outside it.
+    QList<int> nv_selectedOrClickedIndexes() const;
+    void groupItems();
+    void expandItems();
+    /// The preview of the first selected item, through the preview handler.
+    void quickLook();
+    /// Installs what quickLook() runs for an item of one file (the preview popover).
+    void setQuickLookHandler(std::function<void(PasteboardItem *item, int row)> handler);
+    void showInFinder();
+    void openWith(QAction *entry);
+    bool addOpenWithMenuForItem(PasteboardItem *item, QAction *entry);
+    void addFromClipboard();
+    /// "Delete": the selected items with their removable files.
+    void removeItem();
+    /// The clear button: the whole shelf, after asking.
+    void removeAll();
+    /// The list's double click: reveals the row's files.
+    void didDoubleClick();
+    /// The commands themselves (their seams for tests: the alert runner).
+    HBItemCommands *itemCommands() const { return m_commands; }
 
     // ---- Outlets ----
 
@@ -324,6 +360,8 @@ private:
     HBShelfViews m_views;
     /// The settings menu; made with the window.
     HBShelfMenus *m_menus = nullptr;
+    /// The item commands and the list's context menu.
+    HBItemCommands *m_commands = nullptr;
     HBShelfItemModel *m_model;
     QPointer<HBWorkspace> m_workspace;
     QMetaObject::Connection m_workspaceConnection;

@@ -4,6 +4,7 @@
 #include "HBMimePasteboard.h"
 #include "HBTableRowView.h"
 
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QIcon>
 #include <QImage>
@@ -75,7 +76,11 @@ void HBDraggingTableView::setModel(QAbstractItemModel *newModel)
         disconnect(model(), nullptr, this, nullptr);
     QListView::setModel(newModel);
     if (newModel) {
-        const auto update = [this] { updateContentHeight(); };
+        const auto update = [this] {
+            // A clicked row no longer names the same item once rows come and go.
+            m_clickedRow = -1;
+            updateContentHeight();
+        };
         connect(newModel, &QAbstractItemModel::rowsInserted, this, update);
         connect(newModel, &QAbstractItemModel::rowsRemoved, this, update);
         connect(newModel, &QAbstractItemModel::modelReset, this, update);
@@ -99,8 +104,50 @@ void HBDraggingTableView::updateContentHeight()
 
 void HBDraggingTableView::mousePressEvent(QMouseEvent *event)
 {
-    m_pressedIndex = indexAt(event->position().toPoint());
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::RightButton) {
+        // The context menu acts on the selection, or on the clicked row alone when it lies
+        // outside it: the selection stays as it is either way.
+        m_clickedRow = index.isValid() ? index.row() : -1;
+        event->accept();
+        return;
+    }
+    m_clickedRow = -1;
+    m_pressedIndex = index;
     QListView::mousePressEvent(event);
+}
+
+void HBDraggingTableView::mouseReleaseEvent(QMouseEvent *event)
+{
+    // The press went to the context menu, not to the selection.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QListView::mouseReleaseEvent(event);
+}
+
+void HBDraggingTableView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A menu asked for by the keyboard names no clicked row.
+    if (event->reason() != QContextMenuEvent::Mouse)
+        m_clickedRow = -1;
+    Q_EMIT contextMenuRequested(event->globalPos());
+    event->accept();
+}
+
+QList<int> HBDraggingTableView::nv_selectedOrClickedIndexes() const
+{
+    QList<int> rows;
+    if (selectionModel()) {
+        for (const QModelIndex &index : selectionModel()->selectedRows())
+            rows.append(index.row());
+    }
+    const int count = model() ? model()->rowCount(rootIndex()) : 0;
+    if (m_clickedRow >= 0 && m_clickedRow < count && !rows.contains(m_clickedRow))
+        return {m_clickedRow};
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 QList<int> HBDraggingTableView::rowsToDrag() const

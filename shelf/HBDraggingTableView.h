@@ -57,6 +57,18 @@ public:
     /// when the press was outside the selection. Ascending.
     QList<int> rowsToDrag() const;
 
+    /// The row last right-clicked, until the next press or a change of the rows; -1 when
+    /// none. A right click leaves the selection as it is.
+    int clickedRow() const { return m_clickedRow; }
+    /// The rows a context-menu command acts on: the selection, or the clicked row alone when
+    /// it lies outside the selection. Ascending.
+    QList<int> nv_selectedOrClickedIndexes() const;
+
+Q_SIGNALS:
+    /// The user asked for the context menu at `globalPosition` (over a row or not).
+    void contextMenuRequested(const QPoint &globalPosition);
+
+public:
     /// The insertion row for a drop at `point` (list coordinates): the row whose upper half
     /// holds the point, the one after it for the lower half, the row count below the rows.
     int dropRowAt(const QPoint &point) const;
@@ -66,6 +78,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -78,4 +92,5 @@ private:
     Qt::DropActions m_sourceOperations = Qt::CopyAction;
     QPersistentModelIndex m_pressedIndex;
     int m_dropIndicatorRow = -1;
+    int m_clickedRow = -1;
 };

@@ -3,18 +3,27 @@
 
 #include "HBNotificationCenter.h"
 #include "HBNotifications.h"
+#include "HBProductLinks.h"
 #include "HBSettingsModes.h"
 #include "HBUserDefaults.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QMenu>
 
 #include <algorithm>
 
 namespace {
+
+void openPage(const QUrl &page)
+{
+    if (!QDesktopServices::openUrl(page))
+        QApplication::beep();
+}
 
 struct PositionEntry
 {
@@ -51,6 +60,15 @@ HBShelfMenus::HBShelfMenus(std::function<void(qint64)> changePosition, QObject *
     m_settingsMenu->addSeparator();
     connect(m_settingsMenu->addAction(QStringLiteral("Preferences…")), &QAction::triggered, this,
         &HBShelfMenus::openPreferences);
+    m_settingsMenu->addSeparator();
+    connect(m_settingsMenu->addAction(QStringLiteral("Customer Support")), &QAction::triggered, this,
+        &HBShelfMenus::openCustomerSupport);
+    m_rateItem = m_settingsMenu->addAction(QStringLiteral("Send Feedback"));
+    connect(m_rateItem, &QAction::triggered, this, &HBShelfMenus::rateApp);
+    m_joinMailingListItem = m_settingsMenu->addAction(QStringLiteral("More Apps..."));
+    connect(m_joinMailingListItem, &QAction::triggered, this, &HBShelfMenus::openWelcomeWindow);
+    connect(m_settingsMenu->addAction(QStringLiteral("Check for Updates…")), &QAction::triggered, this,
+        &HBShelfMenus::checkForUpdates);
     m_settingsMenu->addSeparator();
     connect(
         m_settingsMenu->addAction(QStringLiteral("Quit")), &QAction::triggered, this, &HBShelfMenus::quitApp);
@@ -89,4 +107,24 @@ void HBShelfMenus::openPreferences()
 void HBShelfMenus::quitApp()
 {
     QCoreApplication::quit();
+}
+
+void HBShelfMenus::openCustomerSupport()
+{
+    openPage(HBProductLinks::customerSupport());
+}
+
+void HBShelfMenus::rateApp()
+{
+    openPage(HBProductLinks::feedback());
+}
+
+void HBShelfMenus::openWelcomeWindow()
+{
+    openPage(HBProductLinks::moreApps());
+}
+
+void HBShelfMenus::checkForUpdates()
+{
+    openPage(HBProductLinks::projectPage());
 }

@@ -6,10 +6,12 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QMenu;
 
 /// The shelf's settings menu (its settings button's, also the tray icon's): the window
-/// position submenu, which shows the stored position checked, the preferences and quit.
+/// position submenu, which shows the stored position checked, the preferences, the web
+/// pages of the project (support, feedback, other applications, updates) and quit.
 /// Main thread only.
 class HBShelfMenus : public QObject
 {
@@ -31,8 +33,21 @@ public:
     static void openPreferences();
     /// Ends the program.
     static void quitApp();
+    /// Open the web pages of HBProductLinks in the default browser; a page that can't be
+    /// opened beeps.
+    static void openCustomerSupport();
+    static void rateApp();
+    static void openWelcomeWindow();
+    /// There is no updater: the project's page tells what the newest version is.
+    static void checkForUpdates();
+
+    /// The entries retitled at load: "Send Feedback" and "More Apps...".
+    QAction *rateItem() const { return m_rateItem; }
+    QAction *joinMailingListItem() const { return m_joinMailingListItem; }
 
 private:
     std::unique_ptr<QMenu> m_settingsMenu;
     QMenu *m_windowPositionMenu = nullptr;
+    QAction *m_rateItem = nullptr;
+    QAction *m_joinMailingListItem = nullptr;
 };
