@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every pane of the preferences window on a real X display, in a light and a dark palette:
+// shown, fitted, titled, with its controls inside the window. With KELVORA_SHOTS_DIR set,
+// each is saved as preferences-<pane>-<light|dark>.png.
+#include "HBFakeWorkspace.h"
+#include "NVModuleViewController.h"
+#include "NVPreferencesWindowController.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPalette>
+#include <QStyle>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    const QColor window(0x2b, 0x2d, 0x31);
+    const QColor base(0x1f, 0x21, 0x24);
+    const QColor text(0xe8, 0xe8, 0xea);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(0x3a, 0x3d, 0x42));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9c, 0xa0));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x8a, 0x8c, 0x90));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x8a, 0x8c, 0x90));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x8a, 0x8c, 0x90));
+    palette.setColor(QPalette::Light, QColor(0x4a, 0x4d, 0x52));
+    palette.setColor(QPalette::Mid, QColor(0x24, 0x26, 0x29));
+    palette.setColor(QPalette::Dark, QColor(0x18, 0x19, 0x1b));
+    return palette;
+}
+
+struct PaneCase
+{
+    int row;
+    const char *file;
+    const char *title;
+};
+
+class PreferencesDisplayTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    PreferencesDisplayTest()
+    {
+        HBWorkspace::setSharedWorkspace(&workspace);
+        if (GetParam())
+            QApplication::setPalette(darkPalette());
+        else
+            QApplication::setPalette(QApplication::style()->standardPalette());
+    }
+    ~PreferencesDisplayTest() override { HBWorkspace::setSharedWorkspace(nullptr); }
+
+    HBFakeWorkspace workspace;
+};
+
+TEST_P(PreferencesDisplayTest, EveryPaneShowsInsideItsFittedWindow)
+{
+    const PaneCase panes[] = {
+        {NVPreferencesWindowController::WelcomeRow, "welcome", "Welcome to Kelvora"},
+        {NVPreferencesWindowController::GeneralRow, "general", "Preferences"},
+        {NVPreferencesWindowController::WindowBehaviorRow, "window-behavior", "Window Behavior"},
+        {NVPreferencesWindowController::AppearanceRow, "appearance", "Appearance"},
+        {NVPreferencesWindowController::AboutRow, "about", "About"},
+    };
+    auto controller = NVPreferencesWindowController::controller();
+    controller->setQuitAlertPresenter([](QWidget *) { return false; });
+    // Only the test's own closes count here.
+    controller->setCanHide(false);
+    QWidget *window = controller->window();
+    window->show();
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [window] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+
+    const QString shots = qEnvironmentVariable("KELVORA_SHOTS_DIR");
+    for (const PaneCase &pane : panes) {
+        controller->selectModuleAtRow(pane.row);
+        NVModuleViewController *module = controller->currentModule();
+        EXPECT_EQ(window->windowTitle(), QString::fromLatin1(pane.title));
+        // The fitting animation settles at the pane's size plus the sidebar.
+        const QSize target = controller->windowSizeWithController(module);
+        ASSERT_TRUE(TestSupport::waitUntil([&] {
+            return window->width() == target.width()
+                && window->height() == std::max(target.height(), controller->sidebarHeightNeed());
+        })) << pane.file
+            << " " << window->width() << "x" << window->height();
+        QWidget *view = module->view();
+        EXPECT_TRUE(view->isVisible()) << pane.file;
+        EXPECT_TRUE(window->rect().contains(QRect(view->mapTo(window, QPoint()), view->size()))) << pane.file;
+        EXPECT_GE(view->height(), view->minimumSizeHint().height()) << pane.file;
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            const QString name = QStringLiteral("%1/preferences-%2-%3.png")
+                                     .arg(shots, QString::fromLatin1(pane.file),
+                                         GetParam() ? QStringLiteral("dark") : QStringLiteral("light"));
+            EXPECT_TRUE(window->grab().save(name)) << qPrintable(name);
+        }
+    }
+    controller->setCanHide(true);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, PreferencesDisplayTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Dark" : "Light"; });
+
+} // namespace
