@@ -63,16 +63,16 @@ private:
     void showDockIconDidChange();
     void showHotKeyStatus(const QString &text);
 
-    QPointer<QCheckBox> m_startCheckbox;
-    QPointer<QCheckBox> m_hotKeyEnabledCheckbox;
-    QPointer<HBShortcutRecorder> m_shortcutRecorder;
-    QPointer<QLabel> m_hotKeyStatusLabel;
-    QPointer<QCheckBox> m_hideWindowCheckbox;
-    QPointer<QCheckBox> m_showMenuIconCheckbox;
-    QPointer<QCheckBox> m_showDockIconCheckbox;
-    QPointer<QCheckBox> m_removeItemCheckBox;
-    QPointer<QCheckBox> m_combineCheckbox;
-    QPointer<QComboBox> m_dragOperationDropDown;
-    QPointer<QCheckBox> m_autoAddScreenshotsCheckbox;
+    QCheckBox *m_startCheckbox = nullptr;
+    QCheckBox *m_hotKeyEnabledCheckbox = nullptr;
+    HBShortcutRecorder *m_shortcutRecorder = nullptr;
+    QLabel *m_hotKeyStatusLabel = nullptr;
+    QCheckBox *m_hideWindowCheckbox = nullptr;
+    QCheckBox *m_showMenuIconCheckbox = nullptr;
+    QCheckBox *m_showDockIconCheckbox = nullptr;
+    QCheckBox *m_removeItemCheckBox = nullptr;
+    QCheckBox *m_combineCheckbox = nullptr;
+    QComboBox *m_dragOperationDropDown = nullptr;
+    QCheckBox *m_autoAddScreenshotsCheckbox = nullptr;
     HBHotKeyChecker m_hotKeyChecker;
 };

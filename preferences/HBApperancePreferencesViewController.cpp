@@ -134,19 +134,19 @@ void HBApperancePreferencesViewController::updateUI()
 
 void HBApperancePreferencesViewController::colorWellDidChange()
 {
-    if (const ZRColorWell *well = m_colorWell.data())
+    if (const ZRColorWell *well = m_colorWell)
         HBUserDefaults::standardUserDefaults().setWindowColor(well->color());
 }
 
 void HBApperancePreferencesViewController::opacityDidChange()
 {
-    if (const QSlider *slider = m_opacitySlider.data())
+    if (const QSlider *slider = m_opacitySlider)
         HBUserDefaults::standardUserDefaults().setWindowAlpha(double(slider->value()) / opacityScale);
 }
 
 void HBApperancePreferencesViewController::disableAnimationsDidChange()
 {
-    if (const QCheckBox *box = m_disableAnimationsCheckbox.data())
+    if (const QCheckBox *box = m_disableAnimationsCheckbox)
         HBUserDefaults::standardUserDefaults().setDisableAnimations(box->isChecked());
 }
 

@@ -57,9 +57,9 @@ public:
     QList<QAction *> positionItems() const;
 
 private:
-    QPointer<ZRColorWell> m_colorWell;
-    QPointer<QSlider> m_opacitySlider;
-    QPointer<QCheckBox> m_disableAnimationsCheckbox;
-    QPointer<QPushButton> m_positionDropDown;
-    QPointer<QMenu> m_positionMenu;
+    ZRColorWell *m_colorWell = nullptr;
+    QSlider *m_opacitySlider = nullptr;
+    QCheckBox *m_disableAnimationsCheckbox = nullptr;
+    QPushButton *m_positionDropDown = nullptr;
+    QMenu *m_positionMenu = nullptr;
 };

@@ -117,7 +117,7 @@ void HBWindowBehaviorPreferencesViewController::tableViewSelectionDidChange()
 
 void HBWindowBehaviorPreferencesViewController::showContextMenu(const QPoint &position)
 {
-    QListWidget *table = m_tableView.data();
+    QListWidget *table = m_tableView;
     if (!table)
         return;
     const QModelIndex index = table->indexAt(position);

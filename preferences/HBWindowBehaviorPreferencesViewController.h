@@ -63,11 +63,11 @@ private:
     void tableViewSelectionDidChange();
     void showContextMenu(const QPoint &position);
 
-    QPointer<QComboBox> m_hidingDropdown;
-    QPointer<QComboBox> m_dragBehaviorDropDown;
-    QPointer<QCheckBox> m_automaticallyShowWindowCheckbox;
-    QPointer<QListWidget> m_tableView;
-    QPointer<QPushButton> m_removeButton;
+    QComboBox *m_hidingDropdown = nullptr;
+    QComboBox *m_dragBehaviorDropDown = nullptr;
+    QCheckBox *m_automaticallyShowWindowCheckbox = nullptr;
+    QListWidget *m_tableView = nullptr;
+    QPushButton *m_removeButton = nullptr;
     QList<HBBlacklistedAppPtr> m_apps;
     std::unique_ptr<PWAddExceptionWindowController> m_addWindowController;
     int m_clickedRow = -1;

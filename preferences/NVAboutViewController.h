@@ -60,8 +60,8 @@ public:
     QLabel *copyrightLabel() const { return m_copyrightLabel; }
 
 private:
-    QPointer<QLabel> m_appNameLabel;
-    QPointer<QLabel> m_appVersionLabel;
-    QPointer<QLabel> m_copyrightLabel;
+    QLabel *m_appNameLabel = nullptr;
+    QLabel *m_appVersionLabel = nullptr;
+    QLabel *m_copyrightLabel = nullptr;
     std::function<bool(const QUrl &)> m_urlOpener;
 };

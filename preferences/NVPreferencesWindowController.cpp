@@ -157,7 +157,7 @@ void NVPreferencesWindowController::setCurrentModule(NVModuleViewController *mod
         resizeWindowIfNeededForViewController(module, true);
 
     QWidget *view = module->view();
-    if (QWidget *area = m_moduleContentView.data()) {
+    if (QWidget *area = m_moduleContentView) {
         layOutWindow();
         view->setParent(area);
         view->setGeometry(QRect(QPoint(0, 0), area->size()));
@@ -178,12 +178,14 @@ void NVPreferencesWindowController::layOutWindow()
     QWidget *window = this->window();
     if (window && window->layout())
         window->layout()->setGeometry(window->rect());
+    if (QWidget *content = m_contentView; content && content->layout())
+        content->layout()->setGeometry(content->rect());
 }
 
 int NVPreferencesWindowController::sidebarHeightNeed()
 {
-    const QWidget *content = m_contentView.data();
-    const QListView *table = m_tableView.data();
+    const QWidget *content = m_contentView;
+    const QListView *table = m_tableView;
     if (!content || !table || !m_rowView)
         return 0;
     layOutWindow();
@@ -211,7 +213,7 @@ bool NVPreferencesWindowController::resizeWindowIfNeededForViewController(
     NVModuleViewController *module, bool animated)
 {
     QWidget *window = isWindowLoaded() ? this->window() : nullptr;
-    const QWidget *area = m_moduleContentView.data();
+    const QWidget *area = m_moduleContentView;
     if (!module || !window || !area)
         return false;
     const QSize size = paneSize(module);
@@ -229,7 +231,7 @@ bool NVPreferencesWindowController::resizeWindowIfNeededForViewController(
 QSize NVPreferencesWindowController::windowSizeWithController(NVModuleViewController *module)
 {
     QWidget *window = isWindowLoaded() ? this->window() : nullptr;
-    const QWidget *area = m_moduleContentView.data();
+    const QWidget *area = m_moduleContentView;
     if (!module || !window || !area)
         return {};
     layOutWindow();
@@ -308,7 +310,7 @@ bool NVPreferencesWindowController::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
     }
-    QWidget *area = m_moduleContentView.data();
+    QWidget *area = m_moduleContentView;
     NVModuleViewController *current = m_currentModule.data();
     if (area && current && watched == area && event->type() == QEvent::Resize) {
         // The pane follows the module area's size.

@@ -98,9 +98,9 @@ private:
 
     std::vector<std::unique_ptr<NVModuleViewController>> m_modules;
     QPointer<NVModuleViewController> m_currentModule;
-    QPointer<QWidget> m_contentView;
-    QPointer<QWidget> m_moduleContentView;
-    QPointer<QListView> m_tableView;
+    QWidget *m_contentView = nullptr;
+    QWidget *m_moduleContentView = nullptr;
+    QListView *m_tableView = nullptr;
     QStandardItemModel *m_sidebarModel = nullptr;
     HBSidebarRowView *m_rowView = nullptr;
     QuitAlertPresenter m_quitAlertPresenter;

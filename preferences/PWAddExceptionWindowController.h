@@ -78,8 +78,8 @@ private:
     void updateAddButton();
 
     std::function<void()> m_completionBlock;
-    QPointer<QListWidget> m_tableView;
-    QPointer<QPushButton> m_addButton;
+    QListWidget *m_tableView = nullptr;
+    QPushButton *m_addButton = nullptr;
     QList<HBRunningApplication> m_runningApplications;
     QHash<QString, bool> m_checkedApplications;
     QStringList m_existingNames;

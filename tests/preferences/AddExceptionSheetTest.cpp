@@ -147,21 +147,22 @@ TEST_F(AddExceptionSheetTest, PreferencesStayOpenWhileTheSheetIsUpAndMayCloseAga
 {
     auto preferences = NVPreferencesWindowController::controller();
     preferences->setQuitAlertPresenter([](QWidget *) { return false; });
+    preferences->window();
     preferences->selectModuleAtRow(NVPreferencesWindowController::WindowBehaviorRow);
     preferences->window()->show();
     auto *pane = qobject_cast<HBWindowBehaviorPreferencesViewController *>(preferences->currentModule());
     ASSERT_NE(pane, nullptr);
 
     pane->addException();
-    PWAddExceptionWindowController *sheet = pane->addWindowController();
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_TRUE(sheet->isSheet());
+    PWAddExceptionWindowController *opened = pane->addWindowController();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->isSheet());
     EXPECT_FALSE(preferences->canHide());
     preferences->windowDidResignKey(nullptr);
     EXPECT_TRUE(preferences->window()->isVisible());
 
-    sheet->tableView()->item(0)->setCheckState(Qt::Checked);
-    sheet->add();
+    opened->tableView()->item(0)->setCheckState(Qt::Checked);
+    opened->add();
     EXPECT_EQ(pane->tableView()->count(), 2) << "the table is reloaded at once";
     EXPECT_FALSE(preferences->canHide());
     ASSERT_TRUE(

@@ -87,11 +87,12 @@ TEST_P(PreferencesDisplayTest, EveryPaneShowsInsideItsFittedWindow)
 
     const QString shots = qEnvironmentVariable("KELVORA_SHOTS_DIR");
     for (const PaneCase &pane : panes) {
-        controller->selectModuleAtRow(pane.row);
-        NVModuleViewController *module = controller->currentModule();
-        EXPECT_EQ(window->windowTitle(), QString::fromLatin1(pane.title));
         // The fitting animation settles at the pane's size plus the sidebar.
+        NVModuleViewController *module = controller->modules().at(pane.row);
         const QSize target = controller->windowSizeWithController(module);
+        controller->selectModuleAtRow(pane.row);
+        EXPECT_EQ(controller->currentModule(), module);
+        EXPECT_EQ(window->windowTitle(), QString::fromLatin1(pane.title));
         ASSERT_TRUE(TestSupport::waitUntil([&] {
             return window->width() == target.width()
                 && window->height() == std::max(target.height(), controller->sidebarHeightNeed());
@@ -115,6 +116,6 @@ TEST_P(PreferencesDisplayTest, EveryPaneShowsInsideItsFittedWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, PreferencesDisplayTest, ::testing::Values(false, true),
-    [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Dark" : "Light"; });
+    [](const ::testing::TestParamInfo<bool> &palette) { return palette.param ? "Dark" : "Light"; });
 
 } // namespace

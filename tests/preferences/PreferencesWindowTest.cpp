@@ -69,8 +69,10 @@ TEST_F(PreferencesWindowTest, StartsOnTheWelcomePaneWithFivePanesInSidebarOrder)
         QStringList({QStringLiteral("Welcome"), QStringLiteral("Preferences"),
             QStringLiteral("Window Behavior"), QStringLiteral("Appearance"), QStringLiteral("About")}));
     EXPECT_EQ(controller->selectedRow(), 0);
-    EXPECT_EQ(controller->currentModule(), controller->modules().at(0));
-    EXPECT_TRUE(controller->currentModule()->moduleIsVisible());
+    NVModuleViewController *current = controller->currentModule();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current, controller->modules().at(0));
+    EXPECT_TRUE(current->moduleIsVisible());
     EXPECT_TRUE(controller->canHide());
 }
 
