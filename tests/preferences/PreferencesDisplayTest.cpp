@@ -3,13 +3,16 @@
 // shown, fitted, titled, with its controls inside the window. With KELVORA_SHOTS_DIR set,
 // each is saved as preferences-<pane>-<light|dark>.png.
 #include "HBFakeWorkspace.h"
+#include "HBWindowBehaviorPreferencesViewController.h"
 #include "NVModuleViewController.h"
 #include "NVPreferencesWindowController.h"
+#include "PWAddExceptionWindowController.h"
 
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
 #include <QPalette>
 #include <QStyle>
 #include <QWidget>
@@ -113,6 +116,50 @@ TEST_P(PreferencesDisplayTest, EveryPaneShowsInsideItsFittedWindow)
     controller->setCanHide(true);
     window->close();
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_P(PreferencesDisplayTest, AddSheetHangsOverTheWindowAndKeepsItOpen)
+{
+    const auto regular = [](const char *bundle, const char *name) {
+        return HBFakeWorkspace::application(QString::fromLatin1(bundle), QString::fromLatin1(name));
+    };
+    workspace.setRunningApplications({regular("org.example.Editor", "Text Editor"),
+        regular("org.example.files", "files"), regular("org.example.Browser", "Web Browser")});
+    auto controller = NVPreferencesWindowController::controller();
+    controller->setQuitAlertPresenter([](QWidget *) { return false; });
+    QWidget *window = controller->window();
+    controller->selectModuleAtRow(NVPreferencesWindowController::WindowBehaviorRow);
+    window->show();
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [window] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    auto *pane = qobject_cast<HBWindowBehaviorPreferencesViewController *>(controller->currentModule());
+    ASSERT_NE(pane, nullptr);
+
+    pane->addException();
+    PWAddExceptionWindowController *sheet = pane->addWindowController();
+    ASSERT_NE(sheet, nullptr);
+    QWidget *sheetWindow = sheet->window();
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [sheetWindow] { return sheetWindow->windowHandle() && sheetWindow->windowHandle()->isExposed(); }));
+    QListWidget *table = sheet->tableView();
+    ASSERT_EQ(table->count(), 3);
+    EXPECT_EQ(table->item(0)->text(), QStringLiteral("files"));
+    table->item(2)->setCheckState(Qt::Checked);
+    // The sheet has the focus; the preferences window stays.
+    ASSERT_TRUE(TestSupport::waitUntil([sheetWindow] { return sheetWindow->isActiveWindow(); }));
+    EXPECT_TRUE(window->isVisible());
+
+    const QString shots = qEnvironmentVariable("KELVORA_SHOTS_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        EXPECT_TRUE(sheetWindow->grab().save(
+            QStringLiteral("%1/preferences-add-sheet-%2.png")
+                .arg(shots, GetParam() ? QStringLiteral("dark") : QStringLiteral("light"))));
+    }
+    sheet->cancel();
+    EXPECT_FALSE(sheetWindow->isVisible());
+    EXPECT_TRUE(window->isVisible());
+    window->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, PreferencesDisplayTest, ::testing::Values(false, true),
