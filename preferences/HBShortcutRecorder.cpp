@@ -2,6 +2,7 @@
 #include "HBShortcutRecorder.h"
 
 #include <QChar>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 
 namespace {
@@ -152,6 +153,21 @@ void HBShortcutRecorder::recordCombination(QKeyCombination combination)
         setKeySequence(QKeySequence(combination));
     }
     finishRecording();
+}
+
+bool HBShortcutRecorder::event(QEvent *event)
+{
+    // Tab and Shift+Tab move the focus on, as in every other field, rather than being
+    // recorded: no hot key is made of them alone, and keyboard users must get past.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        const bool chord = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !chord) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab);
+            return true;
+        }
+    }
+    return QKeySequenceEdit::event(event);
 }
 
 void HBShortcutRecorder::finishRecording()

@@ -34,6 +34,9 @@ Q_SIGNALS:
     /// The user recorded a new combination, or cleared it ((0, 0)).
     void keyComboChanged(HBShortcutRecorder *recorder, const HBKeyCombo &combo);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void finishRecording();
 

@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,17 @@ TEST(ShortcutRecorderTest, QtCombinationsConvertToKeysymsAndBack)
     EXPECT_TRUE(
         HBShortcutRecorder::keyComboFromQt(QKeyCombination(Qt::ControlModifier, Qt::Key_Launch0)).isEmpty());
     EXPECT_EQ(HBShortcutRecorder::qtFromKeyCombo({control, 0x12345678}), QKeyCombination());
+}
+
+TEST(ShortcutRecorderTest, TabMovesOnInsteadOfBeingRecorded)
+{
+    HBShortcutRecorder recorder;
+    int reports = 0;
+    QObject::connect(&recorder, &HBShortcutRecorder::keyComboChanged, [&] { ++reports; });
+    QTest::keyClick(&recorder, Qt::Key_Tab);
+    QTest::keyClick(&recorder, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(recorder.keySequence().isEmpty());
+    EXPECT_EQ(reports, 0);
 }
 
 // ---- Appearance pane ----
