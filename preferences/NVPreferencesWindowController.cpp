@@ -294,7 +294,9 @@ bool NVPreferencesWindowController::eventFilter(QObject *watched, QEvent *event)
     if (isWindowLoaded() && watched == window()) {
         switch (event->type()) {
         case QEvent::Close:
-            if (!m_closingWithoutAlert)
+            // Only the user's close (from the window manager) gets the notice; the program
+            // quitting closes its windows too, and must not wait for an answer.
+            if (!m_closingWithoutAlert && event->spontaneous())
                 windowShouldClose();
             event->accept();
             Q_EMIT windowWillClose();

@@ -179,21 +179,29 @@ TEST_F(PreferencesWindowTest, EveryPaneGetsAtLeastTheSpaceItsLayoutNeeds)
 
 TEST_F(PreferencesWindowTest, UserCloseShowsTheNoticeUntilTheUserSuppressesIt)
 {
-    window->show();
-    window->close();
+    EXPECT_TRUE(controller->windowShouldClose());
     EXPECT_EQ(alerts, 1);
     EXPECT_FALSE(HBUserDefaults::standardUserDefaults().value(QStringLiteral("SuppressQuitAlert")).toBool());
 
-    window->show();
     suppressAnswer = true;
-    window->close();
+    EXPECT_TRUE(controller->windowShouldClose());
     EXPECT_EQ(alerts, 2);
     EXPECT_TRUE(HBUserDefaults::standardUserDefaults().value(QStringLiteral("SuppressQuitAlert")).toBool());
 
+    EXPECT_TRUE(controller->windowShouldClose());
+    EXPECT_EQ(alerts, 2);
+}
+
+TEST_F(PreferencesWindowTest, ClosesMadeByTheProgramShowNoNotice)
+{
+    // The program quitting closes every window; a notice would keep it from ending.
+    int closes = 0;
+    QObject::connect(controller.get(), &NVPreferencesWindowController::windowWillClose, [&] { ++closes; });
     window->show();
     window->close();
-    EXPECT_EQ(alerts, 2);
     EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(alerts, 0);
+    EXPECT_EQ(closes, 1);
 }
 
 TEST_F(PreferencesWindowTest, AnotherApplicationTakingTheFocusClosesTheWindowUnlessItMayNotHide)
