@@ -162,6 +162,29 @@ TEST_P(PreferencesDisplayTest, AddSheetHangsOverTheWindowAndKeepsItOpen)
     window->close();
 }
 
+TEST_P(PreferencesDisplayTest, ClosingFromTheWindowManagerShowsTheNotice)
+{
+    if (GetParam())
+        GTEST_SKIP() << "one palette is enough";
+    auto controller = NVPreferencesWindowController::controller();
+    int alerts = 0;
+    controller->setQuitAlertPresenter([&alerts](QWidget *) {
+        ++alerts;
+        return false;
+    });
+    controller->setCanHide(false);
+    QWidget *window = controller->window();
+    window->show();
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [window] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    // openbox closes the active window on Alt+F4 by asking it (WM_DELETE_WINDOW), as a
+    // click on its close button does.
+    ASSERT_TRUE(TestSupport::playXdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+        QString::number(window->winId()), QStringLiteral("key"), QStringLiteral("alt+F4")}));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !window->isVisible(); }));
+    EXPECT_EQ(alerts, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Palettes, PreferencesDisplayTest, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool> &palette) { return palette.param ? "Dark" : "Light"; });
 
