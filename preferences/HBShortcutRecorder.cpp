@@ -4,6 +4,7 @@
 #include <QChar>
 #include <QKeyEvent>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 
@@ -98,11 +99,17 @@ HBShortcutRecorder::HBShortcutRecorder(QWidget *parent)
     setClearButtonEnabled(true);
     connect(this, &QKeySequenceEdit::editingFinished, this, &HBShortcutRecorder::finishRecording);
     connect(this, &QKeySequenceEdit::keySequenceChanged, this, [this](const QKeySequence &sequence) {
-        // The clear button empties the field: no hot key.
-        if (sequence.isEmpty() && !m_keyCombo.isEmpty()) {
-            m_keyCombo = {};
-            Q_EMIT keyComboChanged(this, m_keyCombo);
-        }
+        if (!sequence.isEmpty())
+            return;
+        // The field also empties itself for a moment when a new recording starts; only a
+        // field still empty once the key press is handled was cleared (its clear button):
+        // no hot key.
+        QTimer::singleShot(0, this, [this] {
+            if (keySequence().isEmpty() && !m_keyCombo.isEmpty()) {
+                m_keyCombo = {};
+                Q_EMIT keyComboChanged(this, m_keyCombo);
+            }
+        });
     });
 }
 

@@ -146,9 +146,14 @@ TEST(GeneralPaneTest, RecordedHotKeyIsStoredUnlessAnotherProgramHoldsIt)
     pane->shortcutRecorderDidChange(&stranger, superJ);
     EXPECT_EQ(defaults().hotKeyCombo(), controlAltK);
 
+    // Starting a new recording empties the field for a moment; that is no clearing.
+    QTest::keyClick(recorder, Qt::Key_J, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(defaults().hotKeyCombo(), controlAltK);
+
     answer = HBHotKeyAvailability::Available;
     recorder->clear();
-    EXPECT_TRUE(defaults().hotKeyCombo().isEmpty());
+    EXPECT_TRUE(TestSupport::waitUntil([] { return defaults().hotKeyCombo().isEmpty(); }));
 }
 
 TEST(ShortcutRecorderTest, QtCombinationsConvertToKeysymsAndBack)
