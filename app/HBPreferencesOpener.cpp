@@ -2,29 +2,102 @@
 #include "HBPreferencesOpener.h"
 
 #include "AppLogging.h"
+#include "HBUserDefaults.h"
+#include "NVHotKeyHelper.h"
+#include "NVPreferencesWindowController.h"
+#include "x11/HBHotKeyServiceFactory.h"
 
-HBPreferencesOpener::HBPreferencesOpener(QObject *parent)
+#include <QWidget>
+
+HBPreferencesOpener::HBPreferencesOpener(QObject *parent, HotKeyServiceMaker makeHotKeyService)
     : QObject(parent)
-{ }
+    , m_makeHotKeyService(makeHotKeyService ? std::move(makeHotKeyService) : &HBHotKeyServiceFactory::create)
+{
+    m_releaseTimer.setSingleShot(true);
+    m_releaseTimer.setInterval(releaseDelayMs);
+    connect(&m_releaseTimer, &QTimer::timeout, this, &HBPreferencesOpener::releaseControllerIfClosed);
+}
 
 HBPreferencesOpener::~HBPreferencesOpener() = default;
 
 void HBPreferencesOpener::openWelcome()
 {
-    qCDebug(lcApp) << "The preferences window is not built yet: welcome pane requested";
+    open(NVPreferencesWindowController::WelcomeRow);
 }
 
 void HBPreferencesOpener::openPreferences()
 {
-    qCDebug(lcApp) << "The preferences window is not built yet: general pane requested";
+    open(NVPreferencesWindowController::GeneralRow);
 }
 
 void HBPreferencesOpener::openAbout()
 {
-    qCDebug(lcApp) << "The preferences window is not built yet: about pane requested";
+    open(NVPreferencesWindowController::AboutRow);
 }
 
 bool HBPreferencesOpener::hasController() const
 {
-    return false;
+    return m_controller != nullptr;
+}
+
+NVPreferencesWindowController *HBPreferencesOpener::controller()
+{
+    if (!m_controller) {
+        m_controller = NVPreferencesWindowController::controller();
+        if (!m_controller->window()) {
+            qCWarning(lcApp) << "The preferences window could not be made";
+            m_controller.reset();
+            return nullptr;
+        }
+        m_controller->setHotKeyChecker([this](const HBKeyCombo &combo) { return checkHotKey(combo); });
+        connect(m_controller.get(), &NVPreferencesWindowController::windowWillClose, this,
+            [this] { m_releaseTimer.start(); });
+    }
+    return m_controller.get();
+}
+
+void HBPreferencesOpener::open(int row)
+{
+    NVPreferencesWindowController *preferences = controller();
+    if (!preferences)
+        return;
+    m_releaseTimer.stop();
+    preferences->selectModuleAtRow(row);
+    QWidget *window = preferences->window();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void HBPreferencesOpener::releaseControllerIfClosed()
+{
+    // A reopen meanwhile keeps it.
+    if (m_controller && m_controller->window() && m_controller->window()->isVisible())
+        return;
+    m_controller.reset();
+}
+
+HBHotKeyAvailability HBPreferencesOpener::checkHotKey(const HBKeyCombo &combo)
+{
+    // Kelvora's own grab would look like another program's to a second connection.
+    if (combo.isEmpty() || combo == HBUserDefaults::standardUserDefaults().hotKeyCombo())
+        return HBHotKeyAvailability::Available;
+    if (!m_hotKeyProbe)
+        m_hotKeyProbe = std::make_unique<NVHotKeyHelper>(m_makeHotKeyService());
+    NVHotKeyHelper::RegistrationError error = NVHotKeyHelper::RegistrationError::None;
+    const quint64 identifier = m_hotKeyProbe->registerHotKey(combo, &error);
+    if (identifier != NVHotKeyHelper::notRegistered) {
+        m_hotKeyProbe->unregisterHotkeyWithID(identifier);
+        return HBHotKeyAvailability::Available;
+    }
+    switch (error) {
+    case NVHotKeyHelper::RegistrationError::InUse:
+        return HBHotKeyAvailability::InUse;
+    case NVHotKeyHelper::RegistrationError::Unavailable:
+        return HBHotKeyAvailability::Unavailable;
+    case NVHotKeyHelper::RegistrationError::None:
+    case NVHotKeyHelper::RegistrationError::Empty:
+        break;
+    }
+    return HBHotKeyAvailability::Available;
 }

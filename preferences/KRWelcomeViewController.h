@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "NVModuleViewController.h"
+
+#include <memory>
+
+/// The first pane: greets the user and says how the shelf is used. Its text is all in its
+/// interface file.
+class KRWelcomeViewController : public NVModuleViewController
+{
+    Q_OBJECT
+
+public:
+    using NVModuleViewController::NVModuleViewController;
+
+    static std::unique_ptr<KRWelcomeViewController> controller()
+    {
+        return NVViewController::controller<KRWelcomeViewController>();
+    }
+
+    QString moduleTitle() const override { return QStringLiteral("Welcome"); }
+    QString moduleWindowTitle() const override { return QStringLiteral("Welcome to Kelvora"); }
+
+    void nv_viewDidLoad() override;
+};
