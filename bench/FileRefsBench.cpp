@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 
@@ -43,6 +44,9 @@ struct Setup
     QString root;
     PasteboardFile *followed = nullptr;
     QHash<QString, int> paths;
+    /// What the start after the first frame took: reading the 10,000 records, watching
+    /// their folders, looking at each file once.
+    double startMs = 0;
 };
 
 /// The files, their items in a store of their own, and the coordinator watching them.
@@ -82,7 +86,10 @@ Setup &setup()
             std::abort();
         // As after a launch: the records are read by the coordinator's start.
         store->setup(store->path());
+        QElapsedTimer started;
+        started.start();
         HBFileCoordinator::shared().start();
+        s.startMs = double(started.nsecsElapsed()) / 1e6;
         const QString followed = filePath(s.root, kFolders / 2, kFilesPerFolder / 2);
         const QList<PasteboardFile *> records = HBFileCoordinator::shared().presentersForPath(followed);
         if (records.size() != 1)
@@ -118,6 +125,7 @@ void BM_RenameFollowed(benchmark::State &state)
     Setup &s = setup();
     state.counters["files"] = double(s.paths.size());
     state.counters["watches"] = double(HBFileCoordinator::shared().watchedFolderCount());
+    state.counters["start_ms"] = s.startMs;
 
     // The floor's file lives in a folder of its own, watched by a bare inotify instance.
     const QString floorFolder = benchHome() + QStringLiteral("/floor");
