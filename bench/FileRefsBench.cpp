@@ -44,9 +44,11 @@ struct Setup
     QString root;
     PasteboardFile *followed = nullptr;
     QHash<QString, int> paths;
-    /// What the start after the first frame took: reading the 10,000 records, watching
-    /// their folders, looking at each file once.
+    /// What the start after the first frame holds the main thread for: reading the 10,000
+    /// records and watching their folders.
     double startMs = 0;
+    /// Until every file was looked at once, in slices on later turns of the event loop.
+    double recheckMs = 0;
 };
 
 /// The files, their items in a store of their own, and the coordinator watching them.
@@ -90,6 +92,9 @@ Setup &setup()
         started.start();
         HBFileCoordinator::shared().start();
         s.startMs = double(started.nsecsElapsed()) / 1e6;
+        while (HBFileCoordinator::shared().isRechecking())
+            QCoreApplication::processEvents();
+        s.recheckMs = double(started.nsecsElapsed()) / 1e6;
         const QString followed = filePath(s.root, kFolders / 2, kFilesPerFolder / 2);
         const QList<PasteboardFile *> records = HBFileCoordinator::shared().presentersForPath(followed);
         if (records.size() != 1)
@@ -126,6 +131,7 @@ void BM_RenameFollowed(benchmark::State &state)
     state.counters["files"] = double(s.paths.size());
     state.counters["watches"] = double(HBFileCoordinator::shared().watchedFolderCount());
     state.counters["start_ms"] = s.startMs;
+    state.counters["recheck_done_ms"] = s.recheckMs;
 
     // The floor's file lives in a folder of its own, watched by a bare inotify instance.
     const QString floorFolder = benchHome() + QStringLiteral("/floor");

@@ -9,7 +9,9 @@
 #include "StoreLogging.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -204,10 +206,32 @@ void HBFileCoordinator::folderGone(const QString &folder)
 void HBFileCoordinator::recheckAll()
 {
     const QList<PasteboardFile *> files = m_registered.keys();
-    for (PasteboardFile *file : files) {
+    m_toRecheck.reserve(m_toRecheck.size() + files.size());
+    for (PasteboardFile *file : files)
+        m_toRecheck.append(file);
+    if (!m_recheckScheduled && !m_toRecheck.isEmpty()) {
+        m_recheckScheduled = true;
+        QTimer::singleShot(0, this, &HBFileCoordinator::recheckSome);
+    }
+}
+
+void HBFileCoordinator::recheckSome()
+{
+    m_recheckScheduled = false;
+    // A few milliseconds per turn: thousands of files are looked at without a frame of the
+    // shelf waiting for them.
+    constexpr qint64 sliceMs = 8;
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_toRecheck.isEmpty() && slice.elapsed() < sliceMs) {
+        const QPointer<PasteboardFile> file = m_toRecheck.takeLast();
         // A recheck may save, and a save may let records go: only those still here.
-        if (m_registered.contains(file))
-            recheck(file);
+        if (file && m_registered.contains(file.data()))
+            recheck(file.data());
+    }
+    if (!m_toRecheck.isEmpty()) {
+        m_recheckScheduled = true;
+        QTimer::singleShot(0, this, &HBFileCoordinator::recheckSome);
     }
 }
 

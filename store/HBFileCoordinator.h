@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -32,10 +33,14 @@ public:
     void removeFilePresenter(PasteboardFile *file);
 
     /// Starts watching: reads every file record of the default context (so that each one
-    /// registers), watches the folders of all registered records, and marks those whose
-    /// file is not there missing, after looking for it by its bookmark. Not on the first
-    /// frame's path: the application starts it with its background services.
+    /// registers) and watches the folders of all registered records. Then, a slice at a
+    /// time on later turns of the event loop, so that the shelf stays responsive, looks at
+    /// each file and marks those that are not there missing, after looking for them by their
+    /// bookmark. Not on the first frame's path: the application starts it with its
+    /// background services.
     void start();
+    /// Whether files are still to be looked at (after start() or lost events).
+    bool isRechecking() const { return !m_toRecheck.isEmpty(); }
     /// Stops watching; registrations stay (for tests and the store's closing).
     void stop();
     bool isStarted() const { return m_watcher != nullptr; }
@@ -69,6 +74,7 @@ private:
     void fileAppeared(const QString &path);
     void folderGone(const QString &folder);
     void recheckAll();
+    void recheckSome();
     /// Looks whether the record's file is at its path; when not, follows its bookmark and
     /// otherwise marks it missing.
     void recheck(PasteboardFile *file);
@@ -79,4 +85,6 @@ private:
     QHash<PasteboardFile *, QString> m_registered;
     QSet<PasteboardFile *> m_missing;
     HBFileMoveWatcher *m_watcher = nullptr;
+    QList<QPointer<PasteboardFile>> m_toRecheck;
+    bool m_recheckScheduled = false;
 };

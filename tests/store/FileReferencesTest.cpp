@@ -270,7 +270,7 @@ TEST_F(FileReferences, FilesMovedWhileNotRunningAreFoundByTheirBookmark)
     EXPECT_EQ(again[1]->files().first()->path(), renamedB);
 }
 
-TEST_F(FileReferences, FilesGoneBeforeTheStartAreMarkedMissingWhenWatchingStarts)
+TEST_F(FileReferences, FilesGoneBeforeTheStartAreMarkedMissingOnceWatchingStarted)
 {
     const QString kept = userFile(QStringLiteral("Documents/kept.txt"));
     const QString gone = userFile(QStringLiteral("Documents/gone.txt"));
@@ -279,6 +279,7 @@ TEST_F(FileReferences, FilesGoneBeforeTheStartAreMarkedMissingWhenWatchingStarts
     ASSERT_TRUE(QFile::remove(gone));
     EXPECT_FALSE(goneItem->hasMissingFile()) << "nobody looked yet";
     HBFileCoordinator::shared().start();
+    ASSERT_TRUE(TestSupport::waitUntil([] { return !HBFileCoordinator::shared().isRechecking(); }));
     EXPECT_TRUE(goneItem->hasMissingFile());
     EXPECT_FALSE(keptItem->hasMissingFile());
 }
