@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppBackgroundServices.h"
 
+#include "HBFileCoordinator.h"
 #include "HBScreenshotMonitor.h"
 #include "HBUserDefaults.h"
 #include "NVHotKeyHelper.h"
@@ -27,6 +28,9 @@ void AppBackgroundServices::start()
         [this](const QVariant &, const QVariant &) { configureScreenshotMonitor(); });
     updateHotkeys();
     configureScreenshotMonitor();
+    // The items' files are followed from now on: the folders that hold them are watched,
+    // and files that moved or went while Kelvora was not running are looked for.
+    HBFileCoordinator::shared().start();
 }
 
 void AppBackgroundServices::updateHotkeys()

@@ -13,7 +13,8 @@ class NVHotKeyHelper;
 
 /// What the application keeps running in the background of the session, as the settings
 /// say: the global hot key (hotKeyCombo) and the screenshot monitor
-/// (automaticallyAddScreenshots). It follows changes of both settings from start() on.
+/// (automaticallyAddScreenshots); and the watch on the items' files (HBFileCoordinator).
+/// It follows changes of both settings from start() on.
 /// Main thread only.
 class AppBackgroundServices final : public QObject
 {

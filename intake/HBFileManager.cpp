@@ -545,17 +545,9 @@ PasteboardFile *HBFileManager::pasteboardFileWithPath(const QString &path, Paste
 {
     HBObjectContext *context = item->managedObjectContext();
     PasteboardFile *file = PasteboardFile::create(context);
-    file->setPath(path);
     // A symbolic link stands for the file it points to (through any chain of links); a
     // dangling one stays as it is.
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        const QString target = info.canonicalFilePath();
-        if (!target.isEmpty()) {
-            file->setPath(target);
-            file->setIsAlias(true);
-        }
-    }
+    file->setPath(path);
     const QString recordPath = file->path();
     const bool hasFileList = itemHasFileURL(item);
     if (hasFileList && recordPath == path)

@@ -18,8 +18,13 @@ struct Resolution
     QString error; ///< why it can't be found; empty on success
 };
 
-/// Finds the bookmarked file: at its recorded path when that is still the same file,
-/// else by its identity in the folder it was in (a rename within the folder).
-Resolution resolve(const QByteArray &bookmark);
+/// Finds the bookmarked file: at its recorded path when that is still the same file, else
+/// at `lastSeenPath` (where the file was last known to be, when that differs), else by its
+/// identity (device, inode) among the entries of the folder it was bookmarked in, then of
+/// the folder it was last seen in: a file renamed or moved between those folders, even
+/// while nobody watched. Nothing else is searched.
+Resolution resolve(const QByteArray &bookmark, const QString &lastSeenPath = QString());
+/// The path recorded in a bookmark; empty when it is not readable.
+QString recordedPath(const QByteArray &bookmark);
 
 } // namespace FileBookmark

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBShelfDragSource.h"
 
-#include "FileBookmark.h"
 #include "HBMimePasteboard.h"
 #include "HBMimeTypes.h"
 #include "HBObjectContext.h"
@@ -119,15 +118,18 @@ bool HBShelfDragSource::writeRows(const QList<int> &rows, Pasteboard *pasteboard
     QSet<QString> seenPaths;
     seenPaths.reserve(items.size());
     for (PasteboardItem *item : std::as_const(items)) {
-        // The user's own files go out where they are now: a bookmark follows a rename. One
-        // that can't be resolved leaves the recorded path as it is.
+        // The user's own files go out where they are now: a bookmark follows a rename or a
+        // move, even one made while Kelvora was not running, and the record (with the
+        // item's file list) follows it there. One that can't be found leaves the recorded
+        // path as it is, and its row shows it gone.
         QHash<QString, QString> currentPaths;
-        for (const PasteboardFile *file : item->files()) {
+        for (PasteboardFile *file : item->files()) {
             if (file->isRemovable() || file->bookmarkData().isEmpty())
                 continue;
-            const FileBookmark::Resolution resolved = FileBookmark::resolve(file->bookmarkData());
-            if (!resolved.path.isEmpty() && resolved.path != file->path())
-                currentPaths.insert(file->path(), resolved.path);
+            const QString recorded = file->path();
+            const PasteboardFile::Resolution resolved = file->resolveFile();
+            if (resolved.found() && resolved.path != recorded)
+                currentPaths.insert(recorded, resolved.path);
         }
         const auto addPaths = [&](const QByteArray &data) {
             for (const QString &path : pathsOf(data))

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBShelfItemModel.h"
 
+#include "HBFileCoordinator.h"
 #include "HBRowPictures.h"
 #include "HBTypeIcons.h"
 #include "PasteboardItem.h"
@@ -11,6 +12,9 @@
 #include <utility>
 
 namespace {
+
+/// The row of an item whose file is gone: still there, plainly not usable as it is.
+constexpr double missingAlpha = 0.35;
 
 // Rearrangements with more moves than this are announced as one reset: announcing each
 // move costs a search of the list, which adds up for a reversed list of thousands.
@@ -58,6 +62,9 @@ HBShelfItemModel::HBShelfItemModel(QObject *parent)
     , m_pictures(new HBRowPictures(pictureExtent, this))
 {
     deferredTypeIcons().models.append(this);
+    // A file of an item moved, went missing or came back: its row is drawn again.
+    connect(&HBFileCoordinator::shared(), &HBFileCoordinator::itemFilesChanged, this,
+        [this](PasteboardItem *item) { pictureChanged(item); });
     connect(m_pictures, &HBRowPictures::pictureReady, this, [this](PasteboardItem *item) {
         const int row = rowOf(item);
         if (row >= 0)
@@ -103,7 +110,11 @@ QVariant HBShelfItemModel::data(const QModelIndex &index, int role) const
         return typeIconData(item->title());
     }
     case PictureAlphaRole:
+        if (item->hasMissingFile())
+            return missingAlpha;
         return item->iconIsPending() ? 0.8 : 1.0;
+    case FileMissingRole:
+        return item->hasMissingFile();
     default:
         return {};
     }

@@ -24,8 +24,11 @@ public:
         /// The picture to draw: the item's icon image at row size (QImage) or, until it has
         /// one, its type icon (QIcon).
         PictureRole,
-        /// 0.8 while the item's picture or files are still being made, otherwise 1.0.
+        /// 0.8 while the item's picture or files are still being made, 0.35 while a file
+        /// of it is gone, otherwise 1.0.
         PictureAlphaRole,
+        /// Whether a file of the item is gone (bool): the whole row is drawn dimmed.
+        FileMissingRole,
     };
 
     /// The title shown for an item without one.

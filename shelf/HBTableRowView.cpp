@@ -57,7 +57,10 @@ void HBTableRowView::paint(
     } else {
         shown.value<QIcon>().paint(painter, picture);
     }
-    painter->setOpacity(1);
+    // A row whose file is gone is dimmed as a whole, its title too.
+    painter->setOpacity(index.data(HBShelfItemModel::FileMissingRole).toBool()
+            ? index.data(HBShelfItemModel::PictureAlphaRole).toDouble()
+            : 1.0);
 
     QFont font = option.font;
     font.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() * 0.85 : 8);

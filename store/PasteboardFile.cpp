@@ -1,10 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PasteboardFile.h"
 
+#include "FileBookmark.h"
+#include "HBFileCoordinator.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "PasteboardItem.h"
+#include "PasteboardType.h"
+#include "PasteboardTypes.h"
+#include "PropertyList.h"
 #include "StoreLogging.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+namespace T = PasteboardTypes;
 
 PasteboardFile::PasteboardFile(HBObjectContext *context)
     : HBManagedObject(HBEntity::File, context)
@@ -14,6 +25,12 @@ PasteboardFile *PasteboardFile::create(HBObjectContext *context)
 {
     HBObjectContext *target = context ? context : HBObjectStore::shared()->defaultContext();
     return static_cast<PasteboardFile *>(target->insertNewObject(HBEntity::File));
+}
+
+PasteboardFile::~PasteboardFile()
+{
+    if (m_listenerAdded)
+        HBFileCoordinator::shared().removeFilePresenter(this);
 }
 
 HBFetchRequest PasteboardFile::fetchRequest()
@@ -37,12 +54,213 @@ void PasteboardFile::setIsRemovable(bool isRemovable)
     m_isRemovable = isRemovable;
 }
 
-void PasteboardFile::setPath(const QString &path)
+void PasteboardFile::setPath(const QString &path, bool resolveAlias)
 {
-    if (path == m_path && path.isNull() == m_path.isNull())
+    if (path != m_path || path.isNull() != m_path.isNull()) {
+        willChangeField(PathField);
+        m_path = path;
+    }
+    addFileListenerIfNeeded();
+    if (resolveAlias)
+        resolveAliasURLIfNeeded();
+}
+
+QString PasteboardFile::resolveAliasURL(const QString &path)
+{
+    QString standard = path;
+    if (standard == u"~" || standard.startsWith(QLatin1StringView("~/")))
+        standard.replace(0, 1, QDir::homePath());
+    standard = QDir::cleanPath(standard);
+    const QFileInfo info(standard);
+    if (!info.isSymLink())
+        return {};
+    // Through any chain of links; empty for one that leads nowhere.
+    return info.canonicalFilePath();
+}
+
+void PasteboardFile::resolveAliasURLIfNeeded()
+{
+    if (m_path.isEmpty())
         return;
-    willChangeField(PathField);
-    m_path = path;
+    const QString target = resolveAliasURL(m_path);
+    if (target.isEmpty())
+        return;
+    setIsAlias(true);
+    // The target is a file, not a link: it is not looked at again.
+    setPath(target, false);
+}
+
+bool PasteboardFile::isFollowed() const
+{
+    const HBObjectContext *context = managedObjectContext();
+    return context && context->isDefaultContext() && !isDeleted() && QThread::currentThread() == thread();
+}
+
+void PasteboardFile::addFileListenerIfNeeded()
+{
+    if (isFollowed())
+        HBFileCoordinator::shared().addFilePresenter(this);
+    else if (m_listenerAdded)
+        HBFileCoordinator::shared().removeFilePresenter(this);
+}
+
+void PasteboardFile::awakeFromFetch()
+{
+    addFileListenerIfNeeded();
+}
+
+void PasteboardFile::awakeFromInsert()
+{
+    addFileListenerIfNeeded();
+}
+
+void PasteboardFile::prepareForDeletion()
+{
+    if (m_listenerAdded)
+        HBFileCoordinator::shared().removeFilePresenter(this);
+}
+
+void PasteboardFile::presentedItemDidMoveToURL(const QUrl &url)
+{
+    if (!managedObjectContext() || isDeleted()) {
+        if (m_listenerAdded)
+            HBFileCoordinator::shared().removeFilePresenter(this);
+        return;
+    }
+    const QString newPath = url.toLocalFile();
+    if (newPath.isEmpty() || newPath == m_path)
+        return;
+    moveTo(newPath);
+}
+
+void PasteboardFile::moveTo(const QString &newPath)
+{
+    const QString oldPath = m_path;
+    setPath(newPath);
+    // The identity stays; the bookmark names the new place, which is where the file is
+    // looked for first next time.
+    if (!m_bookmarkData.isEmpty()) {
+        const QByteArray renewed = FileBookmark::create(m_path);
+        if (!renewed.isEmpty())
+            setBookmarkData(renewed);
+    }
+    updateItemData(oldPath);
+    if (m_listenerAdded) {
+        HBFileCoordinator::shared().setFileMissing(this, false);
+        HBFileCoordinator::shared().announceMove(this);
+    }
+}
+
+void PasteboardFile::updateItemData(const QString &oldPath)
+{
+    PasteboardItem *owner = item();
+    HBObjectContext *context = managedObjectContext();
+    if (!owner || !context)
+        return;
+    QList<PasteboardType *> rows = owner->types();
+    if (PasteboardType *main = owner->mainType(); main && !rows.contains(main))
+        rows.append(main);
+    const QString newUrl = QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded);
+    const auto namesOldFile = [&oldPath](const QString &entry) {
+        if (oldPath.isEmpty())
+            return false;
+        if (entry == oldPath)
+            return true;
+        const QUrl url(entry);
+        return url.isLocalFile() && url.toLocalFile() == oldPath;
+    };
+    for (PasteboardType *row : std::as_const(rows)) {
+        const QString type = row->type();
+        if (type == T::NSFilenamesPboardType) {
+            // A stack's list keeps its other files; only this one's entry changes.
+            QStringList paths = PropertyList::stringArray(row->data());
+            if (paths.size() > 1 && paths.contains(oldPath)) {
+                for (QString &entry : paths) {
+                    if (entry == oldPath)
+                        entry = m_path;
+                }
+            } else
+                paths = {m_path};
+            row->setData(PropertyList::xmlStringArray(paths));
+        } else if (type == T::NSURLPboardType) {
+            // A link list keeps its web addresses: a link item goes out as its address
+            // whatever became of the file written for it. Only entries that name this file
+            // follow it, each in its own form (a path or a file URL).
+            QStringList urls = PropertyList::stringArray(row->data());
+            bool named = false;
+            for (QString &entry : urls) {
+                if (!namesOldFile(entry))
+                    continue;
+                entry = entry.startsWith(u'/') ? m_path : newUrl;
+                named = true;
+            }
+            if (named)
+                row->setData(PropertyList::xmlStringArray(urls));
+        } else if (type == T::PublicFileURL) {
+            const QString current = QString::fromUtf8(row->data());
+            if (oldPath.isEmpty() || current.isEmpty() || namesOldFile(current))
+                row->setData(newUrl.toUtf8());
+        }
+    }
+    QString error;
+    if (!context->saveAndWait(&error))
+        qCWarning(lcStore, "[DEBUG] The new place of %s is not saved: %s", qUtf8Printable(m_path),
+            qUtf8Printable(error));
+}
+
+bool PasteboardFile::isMissing() const
+{
+    return m_listenerAdded && HBFileCoordinator::shared().isFileMissing(this);
+}
+
+PasteboardFile::Resolution PasteboardFile::resolveFile()
+{
+    const auto markMissing = [this](bool missing) {
+        if (m_listenerAdded)
+            HBFileCoordinator::shared().setFileMissing(this, missing);
+    };
+    if (m_bookmarkData.isEmpty()) {
+        if (m_path.isEmpty())
+            return {{}, QStringLiteral("The item names no file.")};
+        const bool there = QFileInfo::exists(m_path);
+        markMissing(!there);
+        if (!there)
+            return {{}, QStringLiteral("The file \"%1\" no longer exists.").arg(m_path)};
+        return {m_path, {}};
+    }
+    const FileBookmark::Resolution found = FileBookmark::resolve(m_bookmarkData, m_path);
+    if (!found.path.isEmpty()) {
+        if (found.path != m_path && managedObjectContext() && !isDeleted()) {
+            moveTo(found.path);
+        } else if (found.stale && managedObjectContext() && !isDeleted()) {
+            const QByteArray renewed = FileBookmark::create(found.path);
+            if (!renewed.isEmpty()) {
+                setBookmarkData(renewed);
+                QString error;
+                if (!managedObjectContext()->saveAndWait(&error))
+                    qCWarning(lcStore, "[DEBUG] The renewed bookmark of %s is not saved: %s",
+                        qUtf8Printable(found.path), qUtf8Printable(error));
+            }
+        }
+        markMissing(false);
+        return {found.path, {}};
+    }
+    // Another file under the same name (an editor saved a new copy over it) is the user's
+    // file as they see it: it is taken, and its identity becomes the bookmark's.
+    if (!m_path.isEmpty() && QFileInfo::exists(m_path)) {
+        const QByteArray renewed = FileBookmark::create(m_path);
+        if (!renewed.isEmpty() && managedObjectContext() && !isDeleted()) {
+            setBookmarkData(renewed);
+            QString error;
+            if (!managedObjectContext()->saveAndWait(&error))
+                qCWarning(lcStore, "[DEBUG] The renewed bookmark of %s is not saved: %s",
+                    qUtf8Printable(m_path), qUtf8Printable(error));
+        }
+        markMissing(false);
+        return {m_path, {}};
+    }
+    markMissing(true);
+    return {{}, found.error};
 }
 
 void PasteboardFile::setIsAlias(bool isAlias)

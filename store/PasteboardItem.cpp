@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PasteboardItem.h"
 
+#include "HBFileCoordinator.h"
 #include "HBItemPictureRenderer.h"
 #include "HBNotificationCenter.h"
 #include "HBNotifications.h"
@@ -426,6 +427,30 @@ QStringList PasteboardItem::filesFromData(const QByteArray &data)
 QString PasteboardItem::fileNamesFromData(const QByteArray &data)
 {
     return ItemTitles::fileNamesFromData(data);
+}
+
+HBFileResolution PasteboardItem::resolveUserFile()
+{
+    PasteboardFile *file = previewFile();
+    if (!file)
+        return {{}, QStringLiteral("The item has no file.")};
+    return file->resolveFile();
+}
+
+QList<HBFileResolution> PasteboardItem::resolveFiles()
+{
+    QList<HBFileResolution> found;
+    // A copy: resolving saves, which may change the list in memory.
+    const QList<PasteboardFile *> all = files();
+    found.reserve(all.size());
+    for (PasteboardFile *file : all)
+        found.append(file->resolveFile());
+    return found;
+}
+
+bool PasteboardItem::hasMissingFile() const
+{
+    return HBFileCoordinator::shared().itemHasMissingFile(this);
 }
 
 PasteboardFile *PasteboardItem::previewFile() const

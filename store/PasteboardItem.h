@@ -2,6 +2,7 @@
 #pragma once
 
 #include "HBFetchRequest.h"
+#include "HBFileResolution.h"
 #include "HBManagedObject.h"
 
 #include <QDateTime>
@@ -131,6 +132,16 @@ public:
     /// The file URL of previewFile()'s path; empty when there is no file.
     QUrl previewItemURL() const;
     QString previewItemTitle() const { return m_title; }
+
+    /// The user's file a command acts on (previewFile()), found where it is now
+    /// (PasteboardFile::resolveFile(): a file moved while Kelvora was not running is found by
+    /// its bookmark, and recorded there); an error when the item has no file or the file is
+    /// gone. For reveal, open with and preview.
+    HBFileResolution resolveUserFile();
+    /// Each of the item's files found where it is now, in files() order.
+    QList<HBFileResolution> resolveFiles();
+    /// Whether a file of the item is known to be gone (the shelf shows it dimmed).
+    bool hasMissingFile() const;
 
     /// Sets the title derived from a representation (ItemTitles::titleForType); `pasteboard`
     /// is the one the item comes from, when there is one.

@@ -7,12 +7,16 @@
 #include "ShelfTestSupport.h"
 
 #include "DragSourceProcess.h"
+#include "FileBookmark.h"
 #include "HBDraggingTableView.h"
+#include "HBFileCoordinator.h"
+#include "HBFileManager.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "HBPanel.h"
 #include "HBShelfItemModel.h"
 #include "HBUserDefaults.h"
+#include "PasteboardFile.h"
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
 #include "PasteboardTypes.h"
@@ -286,6 +290,76 @@ TEST_F(ShelfDrag, ItemsDraggedOutArriveAsFilesAndTextButNeverPictures)
     }
     EXPECT_EQ(drop.value(QStringLiteral("action")).toInt(), int(Qt::CopyAction));
     EXPECT_EQ(controller.itemsArray().size(), 3) << "removeAfterDrag is off";
+}
+
+TEST_F(ShelfDrag, LinkDraggedOutAfterItsFileWasWrittenGoesOutAsItsAddress)
+{
+    // A link as a browser offers it; the file manager writes its file first.
+    const QString address = QStringLiteral("https://example.org/docs/page.html?q=1");
+    const QByteArray withTitles
+        = PropertyList::toXml(QVariantList{QVariantList{address}, QVariantList{QStringLiteral("The page")}});
+    PasteboardItem *link
+        = addItem({QStringLiteral("The page"), QString(T::WebURLsWithTitlesPboardType), withTitles, {},
+                      {{T::WebURLsWithTitlesPboardType, withTitles},
+                          {T::NSURLPboardType, PropertyList::xmlStringArray({address})},
+                          {T::NSStringPboardType, address.toUtf8()}},
+                      {}},
+            0);
+    bool written = false;
+    HBFileManager::sharedManager().makeFileForItemIfNeeded(link, nullptr, [&written] { written = true; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return written; }));
+    ASSERT_EQ(link->files().size(), 1);
+    const QString file = link->files().first()->path();
+    ASSERT_TRUE(QFile::exists(file));
+
+    defaults().setRemoveAfterDrag(false);
+    HBDockWindowController &controller = shownShelf();
+    DropTargetProcess target;
+    ASSERT_TRUE(target.start());
+    ASSERT_TRUE(dragWithPointer(rowCenter(0), target.center()));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !target.drops().isEmpty(); }));
+
+    const QJsonObject drop = target.drops().first();
+    const QStringList formats = formatsOf(drop);
+    EXPECT_TRUE(formats.contains(QStringLiteral("_NETSCAPE_URL"))) << qPrintable(formats.join(u' '));
+    EXPECT_EQ(QString::fromUtf8(dataOf(drop, QStringLiteral("_NETSCAPE_URL"))).section(u'\n', 0, 0), address);
+    EXPECT_EQ(QString::fromUtf8(dataOf(drop, QStringLiteral("text/plain"))), address);
+    EXPECT_EQ(filePaths(dataOf(drop, QStringLiteral("text/uri-list"))), QStringList{file});
+    EXPECT_EQ(controller.itemsArray().size(), 1);
+}
+
+TEST_F(ShelfDrag, ARowWhoseFileIsGoneIsDimmed)
+{
+    const QString kept = TestSupport::home() + QStringLiteral("/Documents/kept.txt");
+    const QString gone = TestSupport::home() + QStringLiteral("/Documents/gone.txt");
+    ASSERT_TRUE(TestSupport::writeFile(kept, "kept"));
+    ASSERT_TRUE(TestSupport::writeFile(gone, "gone"));
+    addItem(fileItem(kept), 0);
+    PasteboardItem *goneItem = addItem(fileItem(gone), 1);
+    HBDockWindowController &controller = shownShelf();
+    HBFileCoordinator::shared().start();
+    ASSERT_FALSE(goneItem->hasMissingFile());
+
+    // Deleted while the shelf shows it: its row dims without anyone asking for the file.
+    ASSERT_TRUE(QFile::remove(gone));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return goneItem->hasMissingFile(); }));
+    QCoreApplication::processEvents();
+    controller.panel()->repaint();
+    saveShelfShot(controller.panel(), QStringLiteral("shelf-gone-file.png"));
+
+    // The dimmed row is drawn paler than the other one.
+    const QImage rows = controller.tableView()->viewport()->grab().toImage();
+    const auto ink = [&rows](const QRect &area) {
+        qint64 sum = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                sum += qAbs(qGray(rows.pixel(x, y)) - qGray(rows.pixel(area.left(), area.top())));
+        }
+        return sum;
+    };
+    const QRect keptRow = controller.tableView()->visualRect(controller.itemsModel()->index(0));
+    const QRect goneRow = controller.tableView()->visualRect(controller.itemsModel()->index(1));
+    EXPECT_LT(ink(goneRow), ink(keptRow));
 }
 
 enum class Ending { InAnotherProgram, OverTheShelf, Escape, Refused };

@@ -187,13 +187,16 @@ TEST_F(ShelfDragDrop, DragOutWritesFilesAndStoredTypesButNeverPicturesOrPromises
 
 TEST_F(ShelfDragDrop, UserFilesGoOutWhereTheirBookmarkFindsThem)
 {
+    // Renamed and deleted while nothing watched them (as while Kelvora was not running).
     const QString renamed = userFile(QStringLiteral("draft.txt"));
     const QString gone = userFile(QStringLiteral("gone.txt"));
-    addItem(fileItem(renamed), 0);
+    PasteboardItem *renamedItem = addItem(fileItem(renamed), 0);
     addItem(fileItem(gone), 1);
     const QString now = TestSupport::home() + QStringLiteral("/Documents/final.txt");
     ASSERT_TRUE(QFile::rename(renamed, now));
     ASSERT_TRUE(QFile::remove(gone));
+    HBShelfItemModel *model = shelf().itemsModel();
+    EXPECT_FALSE(model->index(1).data(HBShelfItemModel::FileMissingRole).toBool()) << "nobody looked yet";
 
     const auto pasteboard = dragOut({0, 1});
     // The renamed file under its new name; the one that can't be found keeps its recorded
@@ -201,6 +204,13 @@ TEST_F(ShelfDragDrop, UserFilesGoOutWhereTheirBookmarkFindsThem)
     EXPECT_EQ(PropertyList::stringArray(pasteboard->dataForType(T::NSFilenamesPboardType)),
         (QStringList{now, gone}));
     EXPECT_EQ(shelf().draggingIndexes(), (QList<int>{0, 1}));
+    // The found file is recorded where it is now, and the gone one's row shows it.
+    EXPECT_EQ(renamedItem->files().first()->path(), now);
+    EXPECT_EQ(PropertyList::stringArray(renamedItem->mainType()->data()), QStringList{now});
+    EXPECT_EQ(renamedItem->title(), QStringLiteral("draft.txt"));
+    EXPECT_FALSE(model->index(0).data(HBShelfItemModel::FileMissingRole).toBool());
+    EXPECT_TRUE(model->index(1).data(HBShelfItemModel::FileMissingRole).toBool());
+    EXPECT_LT(model->index(1).data(HBShelfItemModel::PictureAlphaRole).toDouble(), 0.5);
 }
 
 // ---- Web links ----

@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "HBFileCoordinator.h"
+
+#include "HBFileMoveWatcher.h"
+#include "HBObjectContext.h"
+#include "HBObjectStore.h"
+#include "PasteboardFile.h"
+#include "PasteboardItem.h"
+#include "StoreLogging.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+QString folderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0)
+        return {};
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+} // namespace
+
+HBFileCoordinator &HBFileCoordinator::shared()
+{
+    // Never destroyed: file records let go of it up to the store's last object, which may
+    // be after static destruction has begun.
+    static HBFileCoordinator *instance = [] {
+        auto *made = new HBFileCoordinator;
+        // Its watch and its signals belong to the main thread, whoever asked first.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            made->moveToThread(app->thread());
+        return made;
+    }();
+    return *instance;
+}
+
+HBFileCoordinator::HBFileCoordinator() = default;
+
+HBFileCoordinator::~HBFileCoordinator() = default;
+
+void HBFileCoordinator::addFilePresenter(PasteboardFile *file)
+{
+    if (!file)
+        return;
+    const QString path = file->path();
+    if (const auto known = m_registered.constFind(file); known != m_registered.constEnd()) {
+        if (*known == path && !path.isEmpty()) {
+            file->setListenerAdded(true);
+            return;
+        }
+        removeFilePresenter(file);
+    }
+    if (path.isEmpty())
+        return;
+    m_registered.insert(file, path);
+    m_byPath[path].append(file);
+    watchFolderOf(path);
+    file->setListenerAdded(true);
+}
+
+void HBFileCoordinator::removeFilePresenter(PasteboardFile *file)
+{
+    const auto known = m_registered.find(file);
+    if (known == m_registered.end())
+        return;
+    const QString path = known.value();
+    m_registered.erase(known);
+    const auto list = m_byPath.find(path);
+    if (list != m_byPath.end()) {
+        list->removeOne(file);
+        if (list->isEmpty())
+            m_byPath.erase(list);
+    }
+    m_missing.remove(file);
+    unwatchFolderOf(path);
+    file->setListenerAdded(false);
+}
+
+void HBFileCoordinator::watchFolderOf(const QString &path)
+{
+    if (m_watcher && !m_watcher->addFolder(folderOf(path)))
+        qCDebug(lcStore, "[DEBUG] Can't watch the folder of %s", qUtf8Printable(path));
+}
+
+void HBFileCoordinator::unwatchFolderOf(const QString &path)
+{
+    if (m_watcher)
+        m_watcher->removeFolder(folderOf(path));
+}
+
+void HBFileCoordinator::start()
+{
+    if (m_watcher)
+        return;
+    m_watcher = new HBFileMoveWatcher(this);
+    connect(m_watcher, &HBFileMoveWatcher::fileMoved, this, &HBFileCoordinator::fileMoved);
+    connect(m_watcher, &HBFileMoveWatcher::fileRemoved, this, &HBFileCoordinator::fileRemoved);
+    connect(m_watcher, &HBFileMoveWatcher::fileAppeared, this, &HBFileCoordinator::fileAppeared);
+    connect(m_watcher, &HBFileMoveWatcher::folderGone, this, &HBFileCoordinator::folderGone);
+    connect(m_watcher, &HBFileMoveWatcher::eventsLost, this, &HBFileCoordinator::recheckAll);
+
+    // Records already in memory registered before there was a watch; the others watch
+    // their folders as they are read and register.
+    for (auto entry = m_registered.cbegin(); entry != m_registered.cend(); ++entry)
+        watchFolderOf(entry.value());
+    if (HBObjectStore::shared()->isOpen()) {
+        QString error;
+        HBObjectStore::shared()->defaultContext()->executeFetchRequest(
+            PasteboardFile::fetchRequest(), &error);
+        if (!error.isEmpty())
+            qCWarning(lcStore, "[DEBUG] Can't read the file records to follow their files: %s",
+                qUtf8Printable(error));
+    }
+    recheckAll();
+}
+
+void HBFileCoordinator::stop()
+{
+    delete m_watcher;
+    m_watcher = nullptr;
+}
+
+int HBFileCoordinator::watchedFolderCount() const
+{
+    return m_watcher ? m_watcher->watchCount() : 0;
+}
+
+bool HBFileCoordinator::itemHasMissingFile(const PasteboardItem *item) const
+{
+    if (m_missing.isEmpty() || !item)
+        return false;
+    for (const PasteboardFile *file : m_missing) {
+        if (file->item() == item)
+            return true;
+    }
+    return false;
+}
+
+void HBFileCoordinator::setFileMissing(PasteboardFile *file, bool missing)
+{
+    if (!m_registered.contains(file))
+        return;
+    const qsizetype before = m_missing.size();
+    if (missing)
+        m_missing.insert(file);
+    else
+        m_missing.remove(file);
+    if (m_missing.size() != before) {
+        if (PasteboardItem *item = file->item())
+            Q_EMIT itemFilesChanged(item);
+    }
+}
+
+bool HBFileCoordinator::isFileMissing(const PasteboardFile *file) const
+{
+    return m_missing.contains(const_cast<PasteboardFile *>(file));
+}
+
+void HBFileCoordinator::announceMove(PasteboardFile *file)
+{
+    if (PasteboardItem *item = file ? file->item() : nullptr)
+        Q_EMIT itemFilesChanged(item);
+}
+
+void HBFileCoordinator::fileMoved(const QString &from, const QString &to)
+{
+    const QList<PasteboardFile *> moved = m_byPath.value(from);
+    for (PasteboardFile *file : moved)
+        file->presentedItemDidMoveToURL(QUrl::fromLocalFile(to));
+    // A file moved onto a followed path (an editor's save renames its new copy over the
+    // old one) is there again for the records that name it.
+    fileAppeared(to);
+}
+
+void HBFileCoordinator::fileRemoved(const QString &path)
+{
+    const QList<PasteboardFile *> gone = m_byPath.value(path);
+    for (PasteboardFile *file : gone)
+        setFileMissing(file, true);
+}
+
+void HBFileCoordinator::fileAppeared(const QString &path)
+{
+    const QList<PasteboardFile *> back = m_byPath.value(path);
+    for (PasteboardFile *file : back)
+        setFileMissing(file, false);
+}
+
+void HBFileCoordinator::folderGone(const QString &folder)
+{
+    QList<PasteboardFile *> inside;
+    for (auto entry = m_registered.cbegin(); entry != m_registered.cend(); ++entry) {
+        if (folderOf(entry.value()) == folder)
+            inside.append(entry.key());
+    }
+    for (PasteboardFile *file : std::as_const(inside))
+        recheck(file);
+}
+
+void HBFileCoordinator::recheckAll()
+{
+    const QList<PasteboardFile *> files = m_registered.keys();
+    m_toRecheck.reserve(m_toRecheck.size() + files.size());
+    for (PasteboardFile *file : files)
+        m_toRecheck.append(file);
+    if (!m_recheckScheduled && !m_toRecheck.isEmpty()) {
+        m_recheckScheduled = true;
+        QTimer::singleShot(0, this, &HBFileCoordinator::recheckSome);
+    }
+}
+
+void HBFileCoordinator::recheckSome()
+{
+    m_recheckScheduled = false;
+    // A few milliseconds per turn: thousands of files are looked at without a frame of the
+    // shelf waiting for them.
+    constexpr qint64 sliceMs = 8;
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_toRecheck.isEmpty() && slice.elapsed() < sliceMs) {
+        const QPointer<PasteboardFile> file = m_toRecheck.takeLast();
+        // A recheck may save, and a save may let records go: only those still here.
+        if (file && m_registered.contains(file.data()))
+            recheck(file.data());
+    }
+    if (!m_toRecheck.isEmpty()) {
+        m_recheckScheduled = true;
+        QTimer::singleShot(0, this, &HBFileCoordinator::recheckSome);
+    }
+}
+
+void HBFileCoordinator::recheck(PasteboardFile *file)
+{
+    if (QFileInfo::exists(file->path())) {
+        setFileMissing(file, false);
+        return;
+    }
+    // Moved while nobody watched: the bookmark may find it; resolveFile() marks it missing
+    // when it does not.
+    file->resolveFile();
+}

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+class HBFileMoveWatcher;
+class PasteboardFile;
+class PasteboardItem;
+
+/// Keeps the file records of the main thread's context on the files they name: each record
+/// registers itself (its path) here as long as it lives; once start() ran, the folders that
+/// hold those files are watched (one watch per folder), and a record whose file is renamed
+/// or moved between watched folders is told its new place
+/// (PasteboardFile::presentedItemDidMoveToURL()). A file that is deleted or moved out of
+/// sight marks its record missing, so that the shelf shows the item dimmed; the record
+/// finds its file again when asked to (PasteboardFile::resolveFile()), or when a file
+/// appears at its path. Main thread only.
+class HBFileCoordinator : public QObject
+{
+    Q_OBJECT
+public:
+    static HBFileCoordinator &shared();
+    ~HBFileCoordinator() override;
+
+    /// Registers `file` under its current path (renewing an earlier registration); a record
+    /// without a path is only forgotten.
+    void addFilePresenter(PasteboardFile *file);
+    void removeFilePresenter(PasteboardFile *file);
+
+    /// Starts watching: reads every file record of the default context (so that each one
+    /// registers) and watches the folders of all registered records. Then, a slice at a
+    /// time on later turns of the event loop, so that the shelf stays responsive, looks at
+    /// each file and marks those that are not there missing, after looking for them by their
+    /// bookmark. Not on the first frame's path: the application starts it with its
+    /// background services.
+    void start();
+    /// Whether files are still to be looked at (after start() or lost events).
+    bool isRechecking() const { return !m_toRecheck.isEmpty(); }
+    /// Stops watching; registrations stay (for tests and the store's closing).
+    void stop();
+    bool isStarted() const { return m_watcher != nullptr; }
+
+    /// The number of folders watched (one inotify watch each).
+    int watchedFolderCount() const;
+    /// The records registered for `path`.
+    QList<PasteboardFile *> presentersForPath(const QString &path) const { return m_byPath.value(path); }
+
+    /// Whether a file of `item` is known to be missing (cheap: asks only the missing ones).
+    bool itemHasMissingFile(const PasteboardItem *item) const;
+    /// Records whether a registered record's file is missing; announces the item's change.
+    void setFileMissing(PasteboardFile *file, bool missing);
+    bool isFileMissing(const PasteboardFile *file) const;
+    /// Announces that a record of `file`'s item now names another path.
+    void announceMove(PasteboardFile *file);
+
+    /// Handles a move reported by the watcher (public for tests and benchmarks that play
+    /// the kernel's part).
+    void fileMoved(const QString &from, const QString &to);
+
+Q_SIGNALS:
+    /// Something the shelf shows of `item` changed: a file of it moved, went missing, or
+    /// came back.
+    void itemFilesChanged(PasteboardItem *item);
+
+private:
+    HBFileCoordinator();
+
+    void fileRemoved(const QString &path);
+    void fileAppeared(const QString &path);
+    void folderGone(const QString &folder);
+    void recheckAll();
+    void recheckSome();
+    /// Looks whether the record's file is at its path; when not, follows its bookmark and
+    /// otherwise marks it missing.
+    void recheck(PasteboardFile *file);
+    void watchFolderOf(const QString &path);
+    void unwatchFolderOf(const QString &path);
+
+    QHash<QString, QList<PasteboardFile *>> m_byPath;
+    QHash<PasteboardFile *, QString> m_registered;
+    QSet<PasteboardFile *> m_missing;
+    HBFileMoveWatcher *m_watcher = nullptr;
+    QList<QPointer<PasteboardFile>> m_toRecheck;
+    bool m_recheckScheduled = false;
+};
