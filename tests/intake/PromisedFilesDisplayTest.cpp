@@ -160,7 +160,10 @@ TEST_P(OnePromise, FileLandsInThePromiseFolder)
     const QFileInfo file(paths.first());
     EXPECT_EQ(file.fileName(), c.expected);
     EXPECT_EQ(file.dir().absolutePath().section(u'/', 0, -2), base);
-    EXPECT_FALSE(QImage(file.filePath()).isNull()) << "the source's picture, complete";
+    if (QByteArray(c.mode) == "F")
+        EXPECT_EQ(TestSupport::readFile(file.filePath()), QByteArray("fetched by the drop target"));
+    else
+        EXPECT_FALSE(QImage(file.filePath()).isNull()) << "the source's picture, complete";
     ASSERT_EQ(item->files().size(), 1);
     EXPECT_EQ(item->files().first()->path(), paths.first());
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !item->iconIsPending(); }));

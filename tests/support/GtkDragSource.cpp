@@ -9,7 +9,8 @@
 // of its drag window; when the drop target asks for the XdndDirectSave0 target, it reads
 // back the file:// URI the target wrote there, prints "xds URI", and by MODE:
 //   S      writes the file, answers "S"
-//   F      writes nothing, answers "F", and offers the file's bytes as
+//   F      writes nothing, answers "F", and offers the file's bytes (the text
+//          "fetched by the drop target", unless the offer has its own) as
 //          application/octet-stream
 //   E      writes the file, yet answers "E" (some sources do)
 //   X      writes nothing, answers "E"
@@ -94,10 +95,12 @@ std::string directSave(GdkDragContext *context)
         return "E";
     std::string answer = "S";
     if (g_xdsMode == "S" || g_xdsMode == "E") {
-        if (!g_file_set_contents(path, g_png.data(), gssize(g_png.size()), nullptr))
-            answer = "E";
-        else
-            answer = g_xdsMode;
+        // Written in place: a temporary name beside a 255-byte name would be too long.
+        FILE *file = std::fopen(path, "wb");
+        const bool written = file && std::fwrite(g_png.data(), 1, g_png.size(), file) == g_png.size();
+        if (file)
+            std::fclose(file);
+        answer = written ? g_xdsMode : "E";
     } else if (g_xdsMode == "F") {
         answer = "F";
     } else if (g_xdsMode == "X") {
@@ -113,7 +116,8 @@ void onDragDataGet(
     GtkWidget *, GdkDragContext *context, GtkSelectionData *selection, guint info, guint, gpointer)
 {
     if (info == kXdsInfo || info == kOctetInfo) {
-        const std::string bytes = info == kXdsInfo ? directSave(context) : g_png;
+        const std::string bytes
+            = info == kXdsInfo ? directSave(context) : std::string("fetched by the drop target");
         gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
             reinterpret_cast<const guchar *>(bytes.data()), gint(bytes.size()));
         return;
