@@ -58,9 +58,13 @@ void HBFileListener::listenForFileCreationInFolder(const QString &folder, const 
     m_watcher = std::make_unique<HBFolderWatcher>(m_directory);
     connect(m_watcher.get(), &HBFolderWatcher::fileCompleted, this,
         [this](const QString &path) { addCompletedFile(QFileInfo(path).fileName()); });
+    connect(m_watcher.get(), &HBFolderWatcher::entryCreated, this,
+        [this](const QString &path) { addCompletedFile(QFileInfo(path).fileName()); });
     if (!m_watcher->start())
         qCWarning(lcIntake).noquote() << "DEBUG: cannot watch" << m_directory << "for promised files";
-    const QStringList present = QDir(m_directory).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    // Folders count too: an archive's entry may be promised as a folder.
+    const QStringList present
+        = QDir(m_directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QString &name : present)
         addCompletedFile(name);
 }

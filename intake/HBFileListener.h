@@ -15,8 +15,9 @@ class HBFolderWatcher;
 /// every expected name has been seen there, the completion runs, once, on the main thread
 /// (queued). Files already in the folder when listening starts count at once; later ones
 /// count when they are complete in the folder (closed after writing, or renamed into
-/// place), as inotify reports them (HBFolderWatcher), so the completion never meets a
-/// file half written. Names in subfolders do not count.
+/// place; a folder or a symbolic link once it exists), as inotify reports them
+/// (HBFolderWatcher), so the completion never meets a file half written. Names in
+/// subfolders do not count.
 ///
 /// Listening keeps the listener alive, whoever else holds it, until it completes; a
 /// promise that never completes keeps its listener for the life of the process. Main

@@ -572,8 +572,15 @@ void HBPasteboardHelper::finishPromisedFiles(
     item->addTypesObject(list);
     item->setMainType(list);
     HBFileManager &files = HBFileManager::sharedManager();
-    for (const QString &path : std::as_const(paths))
-        item->addFilesObject(files.pasteboardFileWithPath(path, item));
+    for (const QString &path : std::as_const(paths)) {
+        PasteboardFile *file = files.pasteboardFileWithPath(path, item);
+        // A promised name may be a symbolic link (an archive's entry, or a hostile source),
+        // recorded as the file it points to: removing the item must never remove a file
+        // outside the promise folder.
+        if (!file->path().startsWith(folder + u'/'))
+            file->setIsRemovable(false);
+        item->addFilesObject(file);
+    }
     QString error;
     if (!context->saveAndWait(&error))
         qCWarning(lcIntake).noquote() << "DEBUG: could not save the promised files of an item:" << error;

@@ -317,6 +317,28 @@ TEST_F(PromiseItem, TwoPromisesInQuickSuccessionEachFillTheirOwnItem)
     EXPECT_EQ(HBFileListener::listeningCount(), 1);
 }
 
+TEST_F(PromiseItem, ALinkOutOfTheFolderIsNeverRemovedWithTheItem)
+{
+    // The source leaves a symbolic link to one of the user's files under the promised name.
+    const QString outside = TestSupport::home() + u"/Documents/precious.txt";
+    ASSERT_TRUE(TestSupport::writeFile(outside, "keep me"));
+    const PromisingDrag drag({QStringLiteral("archive"), QStringLiteral("inside.txt")});
+    PasteboardItem *item = drop(drag);
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(QFile::link(outside, drag.path(QStringLiteral("archive"))));
+    ASSERT_TRUE(QDir().mkpath(drag.path(QStringLiteral("inside.txt")))); // a promised folder
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return filled(item); }));
+    ASSERT_EQ(item->files().size(), 2);
+    EXPECT_EQ(item->files().at(0)->path(), outside);
+    EXPECT_FALSE(item->files().at(0)->isRemovable());
+    EXPECT_TRUE(item->files().at(1)->isRemovable());
+
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !item->iconIsPending(); }));
+    ASSERT_TRUE(item->deleteEntity());
+    ASSERT_TRUE(HBObjectStore::shared()->defaultContext()->saveAndWait());
+    EXPECT_EQ(TestSupport::readFile(outside), QByteArray("keep me"));
+}
+
 TEST_F(PromiseItem, NoPromisedFileMakesNoItem)
 {
     HBPasteboardHelper &helper = HBPasteboardHelper::sharedHelper();
