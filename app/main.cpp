@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 #include "HBDBusClient.h"
 #include "HBDBusService.h"
+#include "HBDirectSave.h"
 #include "HBDragSelection.h"
 #include "HBFileManager.h"
 #include "HBFirstExposureProbe.h"
@@ -9,6 +10,7 @@
 #include "HBLocalPaths.h"
 #include "HBThumbnailRenderer.h"
 #include "HBWorkspace.h"
+#include "x11/HBDirectSaveFactory.h"
 #include "x11/HBDragSelectionFactory.h"
 #include "x11/HBInputMonitorFactory.h"
 #include "x11/HBWindowHintsFactory.h"
@@ -143,6 +145,9 @@ int main(int argc, char **argv)
     HBInputMonitor::setSharedMonitor(monitor.get());
     const std::unique_ptr<HBDragSelection> selection = HBDragSelectionFactory::create();
     HBDragSelection::setSharedSelection(selection.get());
+    // Files another program promises in a drop (X Direct Save) are asked for through it.
+    const std::unique_ptr<HBDirectSave> directSave = HBDirectSaveFactory::create();
+    HBDirectSave::setSharedDirectSave(directSave.get());
     const std::unique_ptr<HBWindowHints> windowHints = HBWindowHintsFactory::create();
     HBWindowHints::setSharedHints(windowHints.get());
 

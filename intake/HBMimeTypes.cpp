@@ -462,6 +462,12 @@ QList<Entry> readTypes(const QMimeData &mime, QHash<QString, QByteArray> &cache)
     if (!urls.isEmpty())
         result.append({T::NSURLPboardType, PropertyList::xmlStringArray(urls)});
 
+    // A file the source writes where the drop asks (X Direct Save). Its data is never read
+    // here: asking for the XdndDirectSave0 target is what makes the source write the file,
+    // which only the promise path may do, after naming the folder.
+    if (!reader.find(DirectSave).isEmpty())
+        result.append({T::NSFilesPromisePboardType, QByteArray()});
+
     if (const auto text = readText(reader))
         result.append({T::NSStringPboardType, *text});
 
@@ -760,6 +766,8 @@ bool formatsCanCarry(const QStringList &mimeFormats, const QStringList &types)
         if (format == Pdf && wants(T::NSPDFPboardType))
             return true;
         if (format == KelvoraRows && wants(T::DragIdentifier))
+            return true;
+        if (raw == DirectSave && wants(T::NSFilesPromisePboardType))
             return true;
     }
     return false;

@@ -73,7 +73,7 @@ inline constexpr QLatin1StringView KelvoraRows{"application/x-kelvora-rows"};
 bool isTransferType(const QString &mimeType);
 
 /// Kelvora types derived from MIME data, in a fixed order (files, browser picture
-/// fragment, links with titles, picture, links, text, rich text, colour, PDF, HTML,
+/// fragment, links with titles, picture, links, files promise (no data), text, rich text, colour, PDF, HTML,
 /// row identifier). `cache` holds the bytes of every format read, so that the caller
 /// never asks the source twice (each request can be an X11 round trip).
 QList<Entry> readTypes(const QMimeData &mime, QHash<QString, QByteArray> &cache);

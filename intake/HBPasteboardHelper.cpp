@@ -2,6 +2,8 @@
 #include "HBPasteboardHelper.h"
 
 #include "HBDraggingInfo.h"
+#include "HBFileListener.h"
+#include "HBFileManager.h"
 #include "HBMimePasteboard.h"
 #include "HBMimeTypes.h"
 #include "HBNotificationCenter.h"
@@ -11,13 +13,16 @@
 #include "HBUserDefaults.h"
 #include "IntakeLogging.h"
 #include "Pasteboard.h"
+#include "PasteboardFile.h"
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
 #include "PasteboardTypes.h"
+#include "PropertyList.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
 
@@ -201,8 +206,22 @@ bool HBPasteboardHelper::acceptDrop(const Pasteboard *pasteboard, const HBDraggi
             mainType = T::NSURLPboardType;
     }
 
-    if (mainType == T::NSFilesPromisePboardType)
-        return handlePromisedFilesWithInfo(info, preSave, postSave, outcome);
+    if (mainType == T::NSFilesPromisePboardType) {
+        if (m_promisedFilesHandler)
+            return handlePromisedFilesWithInfo(info, preSave, postSave, outcome);
+        if (const std::optional<bool> taken = takePromisedFiles(info, preSave, postSave, outcome))
+            return *taken;
+        // No file came of the promise (its source failed, or there is no drag to ask): what
+        // else the drop offers is taken instead, as if it had promised nothing.
+        const QStringList &accepted = acceptedTypes();
+        const QStringList lower = accepted.mid(accepted.indexOf(T::NSFilesPromisePboardType) + 1);
+        mainType = source->availableTypeFromArray(lower);
+        if (mainType.isEmpty()) {
+            if (outcome)
+                outcome(false);
+            return false;
+        }
+    }
 
     if (mainType == T::NSFilenamesPboardType && !HBUserDefaults::standardUserDefaults().combineIntoStacks()) {
         QStringList paths;
@@ -477,10 +496,96 @@ void HBPasteboardHelper::retryPendingSaves()
 bool HBPasteboardHelper::handlePromisedFilesWithInfo(const HBDraggingInfo *info, const ItemCallback &preSave,
     const ItemCallback &postSave, const Outcome &outcome)
 {
-    const bool added = m_promisedFilesHandler && m_promisedFilesHandler(info, preSave, postSave);
+    if (!m_promisedFilesHandler) {
+        if (const std::optional<bool> taken = takePromisedFiles(info, preSave, postSave, outcome))
+            return *taken;
+        if (outcome)
+            outcome(false);
+        return false;
+    }
+    const bool added = m_promisedFilesHandler(info, preSave, postSave);
     if (outcome)
         outcome(added);
     return added;
+}
+
+std::optional<bool> HBPasteboardHelper::takePromisedFiles(const HBDraggingInfo *info,
+    const ItemCallback &preSave, const ItemCallback &postSave, const Outcome &outcome)
+{
+    // The clipboard and the Services pasteboard carry no drag, so nobody can be asked to
+    // write the promised files.
+    if (!info)
+        return std::nullopt;
+    const QString folder = HBFileManager::sharedManager().uniqueFolderName();
+    if (folder.isEmpty()) {
+        qCWarning(lcIntake).noquote() << "DEBUG: no folder for promised files";
+        return std::nullopt;
+    }
+    const QStringList names = info->namesOfPromisedFilesDroppedAtDestination(folder);
+    if (names.isEmpty()) {
+        QDir().rmdir(folder); // only when the source left nothing in it
+        return std::nullopt;
+    }
+
+    HBObjectContext *context = defaultContext();
+    PasteboardItem *item = PasteboardItem::create(context);
+    item->setTitle(names.size() == 1 ? names.first() : QStringLiteral("%1 files").arg(names.size()));
+    item->setIconIsPending(true);
+    item->setDate(QDateTime::currentDateTimeUtc());
+    // The count includes the new, unsaved item, so a new item sorts after every other.
+    item->setOrder(context->countItems());
+    if (preSave)
+        preSave(item);
+    return saveNewItem(item, [this, folder, names, postSave, outcome](PasteboardItem *saved, bool ok) {
+        if (ok) {
+            const QPointer<PasteboardItem> target(saved);
+            auto listener = HBFileListener::create();
+            m_fileListener = listener;
+            listener->setCompletionBlock([this, target, folder, names](bool) {
+                m_fileListener.reset();
+                // The user may have removed the item meanwhile.
+                if (PasteboardItem *promised = target.data(); promised != nullptr && !promised->isDeleted())
+                    finishPromisedFiles(promised, folder, names);
+            });
+            listener->listenForFileCreationInFolder(folder, names);
+            if (postSave)
+                postSave(saved);
+        }
+        if (outcome)
+            outcome(ok);
+    });
+}
+
+void HBPasteboardHelper::finishPromisedFiles(
+    PasteboardItem *item, const QString &folder, const QStringList &names)
+{
+    QStringList paths;
+    for (const QString &name : names) {
+        const QString path = folder + u'/' + name;
+        if (QFileInfo(path).isReadable())
+            paths.append(path);
+    }
+    HBObjectContext *context = item->managedObjectContext();
+    PasteboardType *list = PasteboardType::create(context);
+    list->setType(T::NSFilenamesPboardType);
+    list->setData(PropertyList::xmlStringArray(paths));
+    item->addTypesObject(list);
+    item->setMainType(list);
+    HBFileManager &files = HBFileManager::sharedManager();
+    for (const QString &path : std::as_const(paths)) {
+        PasteboardFile *file = files.pasteboardFileWithPath(path, item);
+        // A promised name may be a symbolic link (an archive's entry, or a hostile source),
+        // recorded as the file it points to: removing the item must never remove a file
+        // outside the promise folder.
+        if (!file->path().startsWith(folder + u'/'))
+            file->setIsRemovable(false);
+        item->addFilesObject(file);
+    }
+    QString error;
+    if (!context->saveAndWait(&error))
+        qCWarning(lcIntake).noquote() << "DEBUG: could not save the promised files of an item:" << error;
+    // The first promised file gives the icon, and ends the pending state.
+    item->updateIconWithURL(QUrl::fromLocalFile(folder + u'/' + names.first()));
 }
 
 bool HBPasteboardHelper::addFromClipboard(

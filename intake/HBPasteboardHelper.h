@@ -9,9 +9,11 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class HBDraggingInfo;
+class HBFileListener;
 class Pasteboard;
 class PasteboardItem;
 
@@ -78,7 +80,8 @@ public:
     /// accepted type. A null pasteboard offers nothing.
     bool pasteboardHasDroppableItems(const Pasteboard *pasteboard) const;
 
-    /// Makes items from a pasteboard: a promise drop goes to the promised-files handler;
+    /// Makes items from a pasteboard: a promise drop goes to the promise path (and, when no
+    /// promised file can be had, to the next accepted type the drop offers);
     /// file names with combineIntoStacks off make one item per file; anything else one
     /// item with every representation. False, with nothing created and no callback run,
     /// when nothing acceptable is offered, the chosen type has no data, a file list is
@@ -99,8 +102,16 @@ public:
     bool addItemsWithFilePaths(const QStringList &paths, const ItemCallback &preSave = {},
         const ItemCallback &postSave = {}, const Outcome &outcome = {});
 
-    /// The promise path: hands the drop to the promised-files handler. Until one is set,
-    /// no promise can be taken and the answer is false.
+    /// The promise path (or the promised-files handler, when one is set). The drop's files
+    /// are asked for into a new folder of the storage folder; the item, titled by the
+    /// promised name (or "N files"), pending and without representations, is saved at
+    /// once, and a file listener (fileListener()) waits for the files. Once every promised
+    /// file is there, the item gets a file-name list of those that are readable, a file
+    /// record for each, and its icon from the first one. False, with nothing created, when
+    /// there is no drag, the folder cannot be made or the drag's source promises no file
+    /// (a failed transfer): an item without a name that never gets files helps nobody.
+    /// (acceptDrop() then takes the drop's next accepted type, if it offers one.) A promise
+    /// whose files never all arrive keeps its item pending.
     bool handlePromisedFilesWithInfo(const HBDraggingInfo *info, const ItemCallback &preSave = {},
         const ItemCallback &postSave = {}, const Outcome &outcome = {});
 
@@ -133,11 +144,15 @@ public:
 
     /// Seams the program wires at start-up (and tests replace).
     void setFileMaker(FileMaker fileMaker) { m_fileMaker = std::move(fileMaker); }
+    /// Replaces the promise path (tests); an empty handler restores it.
     void setPromisedFilesHandler(PromisedFilesHandler handler)
     {
         m_promisedFilesHandler = std::move(handler);
     }
     void setRefusalHandler(RefusalHandler handler) { m_refusalHandler = std::move(handler); }
+    /// The listener of the most recent promise drop while it waits; null once any listener
+    /// completed. A later drop replaces it without stopping the earlier listener.
+    std::shared_ptr<HBFileListener> fileListener() const { return m_fileListener; }
     /// Tests lower the limit to show a refusal without hundreds of megabytes.
     void setMaximumIntakeSize(qint64 bytes) { m_maximumIntakeSize = bytes; }
     qint64 maximumIntakeSize() const { return m_maximumIntakeSize; }
@@ -156,6 +171,12 @@ private:
     std::pair<const Pasteboard *, QString> chooseMainType(const Pasteboard *pasteboard) const;
     bool addSingleItem(const Pasteboard *pasteboard, const QString &mainType, const ItemCallback &preSave,
         const ItemCallback &postSave, const Outcome &outcome);
+    /// The promise path; nullopt, with nothing created and `outcome` not run, when no
+    /// promised file can be had.
+    std::optional<bool> takePromisedFiles(const HBDraggingInfo *info, const ItemCallback &preSave,
+        const ItemCallback &postSave, const Outcome &outcome);
+    /// Fills a promise item once its files are in `folder`.
+    void finishPromisedFiles(PasteboardItem *item, const QString &folder, const QStringList &names);
     /// Tells the user that `size` bytes are more than the limit; always false.
     bool refuseTooLarge(qint64 size) const;
     /// Dates, places and saves a new item (saveNewItem()), then queues its files and runs
@@ -182,5 +203,6 @@ private:
     std::chrono::milliseconds m_busyDeadline = DefaultBusyDeadline;
     /// Items waiting for a locked store, oldest first.
     QList<PendingSave> m_pendingSaves;
+    std::shared_ptr<HBFileListener> m_fileListener;
     bool m_retryScheduled = false;
 };

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <sys/inotify.h>
@@ -30,8 +31,10 @@ bool HBFolderWatcher::start()
         return false;
     // IN_CLOSE_WRITE and IN_MOVED_TO are the two ways a finished file appears: its writer
     // closed it, or it was written elsewhere (a temporary name) and renamed into place.
-    // IN_CREATE is left out on purpose: a created file may still be empty.
-    constexpr uint32_t mask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR;
+    // A created file may still be empty, so IN_CREATE reports only folders and symbolic
+    // links, which are complete the moment they exist (entryCreated).
+    constexpr uint32_t mask
+        = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR;
     if (inotify_add_watch(fd, QFile::encodeName(m_folder).constData(), mask) < 0) {
         ::close(fd);
         return false;
@@ -78,11 +81,17 @@ void HBFolderWatcher::readEvents()
                 }
                 continue;
             }
-            if (event.len == 0 || (event.mask & IN_ISDIR))
+            if (event.len == 0)
                 continue;
             const QString path = m_folder + QLatin1Char('/') + QFile::decodeName(name);
             // A handler may stop the watcher; the rest of the buffer is then dropped.
-            if (event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO))
+            if (event.mask & IN_ISDIR) {
+                if (event.mask & (IN_CREATE | IN_MOVED_TO))
+                    Q_EMIT entryCreated(path);
+            } else if (event.mask & IN_CREATE) {
+                if (QFileInfo(path).isSymLink())
+                    Q_EMIT entryCreated(path);
+            } else if (event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO))
                 Q_EMIT fileCompleted(path);
             else if (event.mask & (IN_DELETE | IN_MOVED_FROM))
                 Q_EMIT fileRemoved(path);

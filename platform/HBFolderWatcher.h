@@ -29,6 +29,9 @@ Q_SIGNALS:
     /// A file lying directly in the folder is complete; `path` is its full path. Reported
     /// in the order the kernel saw the events, one signal per event.
     void fileCompleted(const QString &path);
+    /// A folder or a symbolic link appeared directly in the folder (created, or moved or
+    /// renamed into it); `path` is its full path. Reported once it exists.
+    void entryCreated(const QString &path);
     /// A file left the folder (deleted, or moved or renamed away).
     void fileRemoved(const QString &path);
 

@@ -184,9 +184,11 @@ INSTANTIATE_TEST_SUITE_P(Sources, MimeReading,
             {{T::NSRTFPboardType, "{\\rtf1 hi}"}, {T::NSPDFPboardType, "%PDF-1.4 ..."},
                 {T::DragIdentifier, "rows"}},
             {T::NSStringPboardType}},
-        ReadCase{"DirectSaveIsNotOfferedAsAPromise",
+        // A browser's picture drag promises the picture too; the picture wins by priority,
+        // and the promise has no data of its own, so it is never stored.
+        ReadCase{"DirectSaveIsAPromiseWithoutData",
             {{M::DirectSave, "cat.png"}, {M::OctetStream, picture("PNG")}},
-            {{T::NSTIFFPboardType, picture("PNG")}}, {T::NSFilesPromisePboardType}}),
+            {{T::NSTIFFPboardType, picture("PNG")}, {T::NSFilesPromisePboardType, QByteArray("")}}, {}}),
     [](const ::testing::TestParamInfo<ReadCase> &row) { return std::string(row.param.name); });
 
 TEST(MimeReading, InProcessPictureAndColourBecomeStoredBytes)

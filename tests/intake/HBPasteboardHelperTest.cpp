@@ -333,7 +333,7 @@ TEST_F(Intake, RefusedDropsCreateNothingAndCallNobody)
         {"EmptyText", {{T::NSStringPboardType, ""}}},
         {"EmptyFileList", {{T::NSFilenamesPboardType, PropertyList::xmlStringArray({})}}},
         {"UnreadableFileList", {{T::NSFilenamesPboardType, "not a property list"}}},
-        {"PromiseWithoutHandler", {{T::NSFilesPromisePboardType, "x"}}},
+        {"PromiseWithoutDrag", {{T::NSFilesPromisePboardType, "x"}}},
     };
     for (const Row &row : rows) {
         MemoryPasteboard pasteboard(row.content);

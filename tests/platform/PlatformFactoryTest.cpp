@@ -2,6 +2,7 @@
 // The factories on a real X server: the X11 services, unless KELVORA_PLATFORM=null asks for
 // the null ones (tests that must not depend on the display they run on).
 #include "HBNullWindowHints.h"
+#include "x11/HBDirectSaveFactory.h"
 #include "x11/HBDragSelectionFactory.h"
 #include "x11/HBInputMonitorFactory.h"
 #include "x11/HBWindowHintsFactory.h"
@@ -83,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(Services, PlatformFactoryTest,
         Factory{"DragSelection", [] { return std::unique_ptr<QObject>(HBDragSelectionFactory::create()); },
             "X11DragSelection", "HBNullDragSelection"},
         Factory{"WindowHints", [] { return std::unique_ptr<QObject>(HBWindowHintsFactory::create()); },
-            "X11WindowHints", "HBNullWindowHints"}),
+            "X11WindowHints", "HBNullWindowHints"},
+        Factory{"DirectSave", [] { return std::unique_ptr<QObject>(HBDirectSaveFactory::create()); },
+            "X11DirectSave", "HBNullDirectSave"}),
     [](const ::testing::TestParamInfo<Factory> &row) { return row.param.name; });
 
 TEST(WindowHints, SharedHintsFallBackToNullWhenTheInstalledOnesGo)

@@ -8,6 +8,7 @@
 
 #include "DragSourceProcess.h"
 #include "FileBookmark.h"
+#include "HBDirectSave.h"
 #include "HBDraggingTableView.h"
 #include "HBFileCoordinator.h"
 #include "HBFileManager.h"
@@ -23,6 +24,7 @@
 #include "PropertyList.h"
 #include "ShelfShot.h"
 #include "TestSupport.h"
+#include "x11/HBDirectSaveFactory.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -255,6 +257,36 @@ INSTANTIATE_TEST_SUITE_P(Programs, ShelfDropFromProgram,
         DropCase{"QtLink", Toolkit::Qt, QStringLiteral("--link"), 0},
         DropCase{"GtkLink", Toolkit::Gtk, QStringLiteral("--link"), 1}),
     [](const ::testing::TestParamInfo<DropCase> &row) { return std::string(row.param.name); });
+
+TEST_F(ShelfDrag, PromisedFileIsPendingUntilTheSourceWritesIt)
+{
+    const std::unique_ptr<HBDirectSave> directSave = HBDirectSaveFactory::create();
+    HBDirectSave::setSharedDirectSave(directSave.get());
+    addItem({QStringLiteral("first"), QString(T::NSStringPboardType), "first", {}, {}, {}}, 0);
+    HBDockWindowController &controller = shownShelf();
+    // An archive manager's promise: the source answers at once and writes a moment later.
+    DragSourceProcess source;
+    ASSERT_TRUE(source.start(
+        Toolkit::Gtk, {QStringLiteral("--xds"), QStringLiteral("IMG_0001.jpg"), QStringLiteral("L3000")}))
+        << qPrintable(source.error());
+    ASSERT_TRUE(source.dragTo(rowCenter(0)));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return controller.itemsArray().size() == 2; }))
+        << "source said: " << qPrintable(source.output());
+    PasteboardItem *promised = controller.itemsArray().at(1);
+    EXPECT_EQ(promised->title(), QStringLiteral("IMG_0001.jpg"));
+    EXPECT_TRUE(promised->iconIsPending());
+    EXPECT_EQ(
+        controller.itemsModel()->index(1).data(Qt::DisplayRole).toString(), QStringLiteral("IMG_0001.jpg"));
+    saveShelfShot(controller.panel(), QStringLiteral("promise-pending.png"));
+
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return promised->mainType() && !promised->iconIsPending(); }, std::chrono::seconds(15)))
+        << "source said: " << qPrintable(source.output());
+    EXPECT_EQ(promised->mainType()->type(), QString(T::NSFilenamesPboardType));
+    EXPECT_EQ(promised->files().size(), 1);
+    saveShelfShot(controller.panel(), QStringLiteral("promise-filled.png"));
+    HBDirectSave::setSharedDirectSave(nullptr);
+}
 
 // ---- Drags out to other programs ----
 
