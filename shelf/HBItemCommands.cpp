@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBItemCommands.h"
 
-#include "FileBookmark.h"
 #include "HBAppLauncher.h"
 #include "HBFileBrowser.h"
 #include "HBFileManager.h"
@@ -33,16 +32,11 @@
 
 namespace {
 
-/// Where a file record's file is now: a written file at its path, a file of the user's
-/// wherever its bookmark finds it (at its path when it has no bookmark and is still there).
-/// Empty when it can't be found.
-QString currentPath(const PasteboardFile *file)
+/// Where a file record's file is now (a file moved while Kelvora was not running is found
+/// and recorded there); empty when it can't be found, and the record is then marked missing.
+QString currentPath(PasteboardFile *file)
 {
-    if (file->isRemovable())
-        return file->path();
-    if (file->bookmarkData().isEmpty())
-        return QFileInfo::exists(file->path()) ? file->path() : QString();
-    return FileBookmark::resolve(file->bookmarkData()).path;
+    return file->resolveFile().path;
 }
 
 /// The icon of a desktop entry, as GIO spells it: a theme name, an absolute file, or a
@@ -290,7 +284,7 @@ void HBItemCommands::showInFinder()
     }
     QList<QUrl> urls;
     bool failed = false;
-    for (const PasteboardFile *file : item->files()) {
+    for (PasteboardFile *file : item->files()) {
         const QString path = currentPath(file);
         if (path.isEmpty()) {
             failed = true;
@@ -311,7 +305,7 @@ void HBItemCommands::showInFinder()
 
 bool HBItemCommands::addOpenWithMenuForItem(PasteboardItem *item, QAction *entry)
 {
-    const PasteboardFile *file = item ? item->previewFile() : nullptr;
+    PasteboardFile *file = item ? item->previewFile() : nullptr;
     if (!file || !entry)
         return false;
     const QString path = currentPath(file);
@@ -346,7 +340,7 @@ void HBItemCommands::openWith(QAction *entry)
 {
     const HBOpenWith record = entry ? entry->data().value<HBOpenWith>() : HBOpenWith{};
     PasteboardItem *item = record.item;
-    const PasteboardFile *file = item ? item->previewFile() : nullptr;
+    PasteboardFile *file = item ? item->previewFile() : nullptr;
     if (!file) {
         beep();
         return;
