@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBDockWindowController.h"
 
+#include "FileBookmark.h"
 #include "HBAppExceptionManager.h"
 #include "HBArrowAnimator.h"
 #include "HBDragSelection.h"
@@ -16,7 +17,9 @@
 #include "HBObjectStore.h"
 #include "HBPanel.h"
 #include "HBPasteboardHelper.h"
+#include "HBPreviewPopover.h"
 #include "HBRoundedCornersScrollView.h"
+#include "HBRowAnimator.h"
 #include "HBSettingsModes.h"
 #include "HBShelfContentEventFilter.h"
 #include "HBShelfDragSource.h"
@@ -25,13 +28,16 @@
 #include "HBShelfMenus.h"
 #include "HBShelfPanelEventFilter.h"
 #include "HBShelfWindowPresenter.h"
+#include "HBTableRowView.h"
 #include "HBUserDefaults.h"
 #include "HBWindowBackgroundView.h"
 #include "HBWindowColorFollower.h"
 #include "HBWorkspace.h"
 #include "JVMagicalButton.h"
 #include "NVInterfaceFiles.h"
+#include "PasteboardFile.h"
 #include "PasteboardItem.h"
+#include "ShelfLogging.h"
 
 #include "ui_HBDockWindowController.h"
 
@@ -41,6 +47,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 NV_INTERFACE_FILE(HBDockWindowController);
@@ -77,6 +84,7 @@ HBDockWindowController::HBDockWindowController(QObject *parent)
           new HBShelfDropTarget(m_model, m_dragSource, m_overlay, m_visibility->hideGate(), defaults(), this))
     , m_detector(new HBDragDetector([this] { return isDragging(); }, this))
     , m_layout(new HBShelfContentLayout(this))
+    , m_rowAnimator(new HBRowAnimator(defaults(), this))
 {
     commonInit();
 }
@@ -132,6 +140,11 @@ void HBDockWindowController::nv_viewDidLoad()
     m_overlay->setViews(m_views);
     m_dropTarget->setViews(m_views);
     m_layout->setViews(m_views);
+    m_rowAnimator->setView(m_views.tableView);
+    m_views.tableView->rowView()->setRowAnimator(m_rowAnimator);
+    m_dropTarget->setRowAnimator(m_rowAnimator);
+    connect(
+        m_views.tableView, &QAbstractItemView::doubleClicked, this, &HBDockWindowController::didDoubleClick);
     // The views draw with the window colour they are handed, never reading the settings.
     (new HBWindowColorFollower(defaults(), this))->follow(m_views.panel);
     m_dropWindow->setShelfWindow(m_views.panel);
@@ -312,12 +325,18 @@ void HBDockWindowController::cleanupStorageFolder()
 
 void HBDockWindowController::closePreviewPopover()
 {
-    // The preview popover, once it exists, closes here.
+    if (m_popover)
+        m_popover->closePopover();
 }
 
 bool HBDockWindowController::isPreviewPopoverShown() const
 {
-    return false;
+    return m_popover && m_popover->isShown();
+}
+
+void HBDockWindowController::popoverWillClose()
+{
+    m_previewURL.clear();
 }
 
 HBInputMonitor *HBDockWindowController::inputMonitor() const
@@ -741,6 +760,64 @@ void HBDockWindowController::mouseExited()
     resetArrow();
     if (!m_model->isEmpty() && !isDragging())
         removeOverlayAnimated(true);
+}
+
+// ---- Item commands ----
+
+void HBDockWindowController::quickLook()
+{
+    QList<int> rows;
+    if (m_views.tableView && m_views.tableView->selectionModel()) {
+        for (const QModelIndex &index : m_views.tableView->selectionModel()->selectedIndexes())
+            rows.append(index.row());
+    }
+    if (rows.isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    quickLookRow(*std::min_element(rows.cbegin(), rows.cend()));
+}
+
+void HBDockWindowController::quickLookRow(int row)
+{
+    const PasteboardItem *item = m_model->itemAt(row);
+    // A stack has no one file to show.
+    if (!item || item->files().size() != 1 || !m_views.tableView) {
+        QApplication::beep();
+        return;
+    }
+    const PasteboardFile *file = item->previewFile();
+    QString path = file->path();
+    if (!file->isRemovable()) {
+        // The user's own file may have been renamed since it was added.
+        const FileBookmark::Resolution found = FileBookmark::resolve(file->bookmarkData());
+        if (found.path.isEmpty())
+            qCInfo(lcShelf, "The preview can't find %s: %s", qPrintable(path), qPrintable(found.error));
+        path = found.path;
+    }
+
+    if (!m_popover) {
+        m_popover = std::make_unique<HBPreviewPopover>();
+        connect(m_popover.get(), &HBPreviewPopover::popoverWillClose, this,
+            &HBDockWindowController::popoverWillClose);
+    }
+    // The row as the screen shows it now.
+    const QRect inList = m_views.tableView->visualRect(m_model->index(row));
+    const QRect onScreen(m_views.tableView->viewport()->mapToGlobal(inList.topLeft()), inList.size());
+    m_previewURL = path;
+    m_popover->showForRow(
+        path, item->previewItemTitle(), onScreen, HBShelfGeometry::isLeftPosition(currentPosition()));
+}
+
+void HBDockWindowController::showInFinder()
+{
+    // Revealing in the file manager comes with the other item commands.
+}
+
+void HBDockWindowController::didDoubleClick()
+{
+    // Qt reports the second press of a double click only: a triple click reveals once.
+    showInFinder();
 }
 
 // ---- Menus ----

@@ -24,6 +24,8 @@ class HBDropOverlay;
 class HBDropOnlyWindowController;
 class HBNoInteractionImageView;
 class HBPanel;
+class HBPreviewPopover;
+class HBRowAnimator;
 class HBRoundedCornersScrollView;
 class HBShelfDragSource;
 class HBShelfItemModel;
@@ -231,6 +233,26 @@ public:
     void mouseEntered();
     void mouseExited();
 
+    // ---- Item commands ----
+
+    /// Shows the preview popover for the first selected row (quickLookRow()); beeps when
+    /// nothing is selected.
+    void quickLook();
+    /// Shows the preview popover for the item at `row`, beside the row: on its right with
+    /// the shelf at the left screen edge, on its left at the right edge. Beeps, and shows
+    /// nothing, when there is no such row or its item has no file or more than one. The
+    /// user's own file is found through its bookmark; one that can't be found shows as
+    /// missing.
+    void quickLookRow(int row);
+    /// The preview popover; null until the first preview.
+    HBPreviewPopover *previewPopover() const { return m_popover.get(); }
+    /// The file the open popover shows, found for it; empty while it is closed.
+    QString previewURL() const { return m_previewURL; }
+    /// Reveals the first selected item's files in the file manager.
+    void showInFinder();
+    /// The list's double action: a double click on a row reveals its item (showInFinder()).
+    void didDoubleClick();
+
     // ---- Menus and buttons ----
 
     /// The settings menu (settings button; also the tray icon's menu).
@@ -254,6 +276,9 @@ public:
     JVMagicalButton *settingsButton() const { return m_views.settingsButton; }
     HBWindowBackgroundView *overlayView() const { return m_views.overlayView; }
     HBNoInteractionImageView *arrowImageView() const { return m_views.arrowImageView; }
+
+    /// The list's row animations.
+    HBRowAnimator *rowAnimator() const { return m_rowAnimator; }
 
     /// Follows another workspace's frontmost application from now on.
     void setWorkspace(HBWorkspace *workspace);
@@ -299,8 +324,15 @@ private:
     void updateDragOperation();
     void registerDropTypes();
     void cleanupStorageFolder();
+
+public:
+    /// Closes the preview popover, if it is shown.
     void closePreviewPopover();
     bool isPreviewPopoverShown() const;
+
+private:
+    /// popoverWillClose: what was found for the preview is let go.
+    void popoverWillClose();
     /// A press in another application that travelled dragThreshold, holding a new drag of
     /// droppable content, becomes a detected drag: isDragging is set and the dragging
     /// behaviour runs one turn later.
@@ -352,4 +384,9 @@ private:
     HBDragDetector *m_detector;
     /// The window's inside: list, options bar, overlay, corners and buttons.
     HBShelfContentLayout *m_layout;
+    /// New rows fade in, removed ones slide away.
+    HBRowAnimator *m_rowAnimator;
+    /// The preview popover, a window of its own; made on the first preview.
+    std::unique_ptr<HBPreviewPopover> m_popover;
+    QString m_previewURL;
 };

@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The preview popover on a real X server: a photo, a source file and a PDF of several pages
+// beside their rows, with the shelf at either edge. With KELVORA_SHOTS_DIR set, a picture of
+// the shelf with its popover is written there for each.
+#include "ShelfTestSupport.h"
+
+#include "HBDraggingTableView.h"
+#include "HBObjectContext.h"
+#include "HBObjectStore.h"
+#include "HBPanel.h"
+#include "HBPreviewContent.h"
+#include "HBPreviewPopover.h"
+#include "HBShelfItemModel.h"
+#include "HBUserDefaults.h"
+#include "PasteboardFile.h"
+#include "PasteboardItem.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QWindow>
+
+namespace {
+
+QString inHome(const QString &name)
+{
+    return TestSupport::home() + u'/' + name;
+}
+
+QString writePhoto()
+{
+    QImage photo(1800, 1200, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    QLinearGradient sky(0, 0, 0, 1200);
+    sky.setColorAt(0, QColor(40, 110, 200));
+    sky.setColorAt(1, QColor(250, 180, 120));
+    painter.fillRect(photo.rect(), sky);
+    painter.setBrush(QColor(255, 220, 60));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(1300, 350), 160, 160);
+    painter.setBrush(QColor(30, 90, 50));
+    painter.drawPolygon(QPolygonF({QPointF(0, 1200), QPointF(520, 560), QPointF(1050, 1200)}));
+    painter.end();
+    EXPECT_TRUE(photo.save(inHome(QStringLiteral("holiday.jpg")), "JPEG", 90));
+    return inHome(QStringLiteral("holiday.jpg"));
+}
+
+QString writeSource()
+{
+    const QString path = inHome(QStringLiteral("hello.cpp"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#include <iostream>\n\n"
+               "// Greets whoever runs it.\n"
+               "int main()\n{\n    std::cout << \"Hello, shelf\\n\";\n    return 0;\n}\n");
+    return path;
+}
+
+QString writePdf()
+{
+    const QString path = inHome(QStringLiteral("report.pdf"));
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    QPainter painter(&writer);
+    const QRect page = painter.window();
+    for (int number = 1; number <= 3; ++number) {
+        if (number > 1)
+            writer.newPage();
+        QFont font = painter.font();
+        font.setPointSize(28);
+        painter.setFont(font);
+        painter.drawText(page.adjusted(0, page.height() / 10, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+            QStringLiteral("Quarterly report — page %1").arg(number));
+        painter.fillRect(QRect(page.width() / 8, page.height() / 3, page.width() * 3 / 4, page.height() / 3),
+            QColor::fromHsv(number * 90, 160, 220));
+    }
+    return path;
+}
+
+/// The shelf and its popover as they stand on the screen, over a neutral backdrop.
+void saveShot(const QWidget *panel, QWidget *popover, const QString &fileName)
+{
+    const QString dir = qEnvironmentVariable("KELVORA_SHOTS_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    const QRect both = panel->frameGeometry().united(popover->frameGeometry()).adjusted(-20, -20, 20, 20);
+    QImage shot(both.size(), QImage::Format_ARGB32);
+    shot.fill(QColor(0xd8, 0xdd, 0xe6));
+    QPainter painter(&shot);
+    painter.setOpacity(panel->windowOpacity());
+    painter.drawPixmap(panel->geometry().topLeft() - both.topLeft(), const_cast<QWidget *>(panel)->grab());
+    painter.setOpacity(1);
+    painter.drawPixmap(popover->geometry().topLeft() - both.topLeft(), popover->grab());
+    painter.end();
+    shot.save(dir + u'/' + fileName);
+}
+
+class PreviewDisplayTest : public ShelfTest
+{
+protected:
+    void SetUp() override
+    {
+        ShelfTest::SetUp();
+        HBUserDefaults::standardUserDefaults().setDisableAnimations(true);
+        HBObjectContext *context = HBObjectStore::shared()->defaultContext();
+        for (const QString &path : {writePhoto(), writeSource(), writePdf()}) {
+            PasteboardItem *item = PasteboardItem::create(context);
+            item->setTitle(QFileInfo(path).fileName());
+            item->setOrder(m_nextOrder++);
+            PasteboardFile *file = PasteboardFile::create(context);
+            file->setPath(path);
+            item->addFilesObject(file);
+        }
+        context->saveAndWait();
+    }
+};
+
+TEST_F(PreviewDisplayTest, PhotoSourceAndPdfShowBesideTheirRows)
+{
+    struct Case
+    {
+        const char *name;
+        int row;
+        qint64 position;
+        HBPreviewContent::Kind kind;
+    };
+    const Case cases[] = {
+        {"preview-photo-left", 0, 1, HBPreviewContent::Kind::Picture},
+        {"preview-source-left", 1, 1, HBPreviewContent::Kind::Text},
+        {"preview-pdf-right", 2, 4, HBPreviewContent::Kind::Pdf},
+    };
+    for (const Case &c : cases) {
+        HBUserDefaults::standardUserDefaults().setWindowPosition(c.position);
+        HBDockWindowController &controller = shelf();
+        controller.fullReload();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return controller.panel()->isVisible(); })) << c.name;
+        controller.quickLookRow(c.row);
+        HBPreviewPopover *popover = controller.previewPopover();
+        ASSERT_TRUE(popover && popover->isShown()) << c.name;
+        ASSERT_EQ(popover->contentKind(), c.kind) << c.name;
+        // The application in front keeps the keyboard.
+        EXPECT_FALSE(popover->isActiveWindow()) << c.name;
+        EXPECT_NE(QApplication::activeWindow(), popover) << c.name;
+
+        QWidget *content = popover->contentView();
+        if (auto *picture = qobject_cast<HBPreviewPictureView *>(content)) {
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return picture->isLoaded(); }));
+            EXPECT_FALSE(picture->image().isNull());
+            EXPECT_LE(picture->image().width(), picture->width() * picture->devicePixelRatioF());
+        } else if (auto *pdf = qobject_cast<HBPreviewPdfView *>(content)) {
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return pdf->isFinished(); }));
+            EXPECT_EQ(pdf->renderedPages(), 3);
+            // The pages are taller together than the popover: it scrolls.
+            EXPECT_GT(pdf->verticalScrollBar()->maximum(), 0);
+        } else {
+            ASSERT_TRUE(qobject_cast<QPlainTextEdit *>(content));
+        }
+        // Placed where it was asked to be: the window manager does not move it.
+        const QRect shelfFrame = controller.panel()->frameGeometry();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return popover->windowHandle()->isExposed(); })) << c.name;
+        if (c.position < 3)
+            EXPECT_GT(popover->frameGeometry().left(), shelfFrame.right()) << c.name;
+        else
+            EXPECT_LT(popover->frameGeometry().right(), shelfFrame.left()) << c.name;
+        saveShot(controller.panel(), popover, QString::fromLatin1(c.name) + QStringLiteral(".png"));
+        controller.closePreviewPopover();
+        EXPECT_FALSE(popover->isVisible());
+    }
+}
+
+} // namespace
