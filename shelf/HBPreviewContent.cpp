@@ -110,6 +110,8 @@ QWidget *makeTextView(const QString &path, const QSize &size, QWidget *parent)
     view->setFocusPolicy(Qt::NoFocus);
     view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Lines wrap: there is never anything to scroll sideways to.
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setPlainText(text);
     view->resize(size);
     return view;

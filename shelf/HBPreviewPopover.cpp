@@ -75,7 +75,9 @@ void HBPreviewPopover::showForRow(
     delete m_content;
     m_path = path;
     m_kind = HBPreviewContent::kindOf(path);
-    m_title->setText(title);
+    // A long name keeps its start and its extension.
+    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideMiddle, width() - 2 * padding));
+    m_title->setToolTip(title);
     const QSize contentSize(
         width() - 2 * padding, height() - 2 * padding - m_title->sizeHint().height() - m_layout->spacing());
     m_content = HBPreviewContent::makeView(path, m_kind, contentSize, this);
