@@ -17,6 +17,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
 
@@ -84,23 +86,21 @@ QString writePdf()
     return path;
 }
 
-/// The shelf and its popover as they stand on the screen, over a neutral backdrop.
-void saveShot(const QWidget *panel, QWidget *popover, const QString &fileName)
+/// The part of the screen that shows the shelf and its popover, read back from the X server,
+/// so that the picture shows where the windows really are.
+void saveShot(const QWidget *panel, const QWidget *popover, const QString &fileName)
 {
     const QString dir = qEnvironmentVariable("KELVORA_SHOTS_DIR");
     if (dir.isEmpty())
         return;
     QDir().mkpath(dir);
     const QRect both = panel->frameGeometry().united(popover->frameGeometry()).adjusted(-20, -20, 20, 20);
-    QImage shot(both.size(), QImage::Format_ARGB32);
-    shot.fill(QColor(0xd8, 0xdd, 0xe6));
-    QPainter painter(&shot);
-    painter.setOpacity(panel->windowOpacity());
-    painter.drawPixmap(panel->geometry().topLeft() - both.topLeft(), const_cast<QWidget *>(panel)->grab());
-    painter.setOpacity(1);
-    painter.drawPixmap(popover->geometry().topLeft() - both.topLeft(), popover->grab());
-    painter.end();
-    shot.save(dir + u'/' + fileName);
+    // Both windows have drawn what they were last asked to.
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, both.x(), both.y(), both.width(), both.height())
+        .save(dir + u'/' + fileName);
 }
 
 class PreviewDisplayTest : public ShelfTest
