@@ -105,6 +105,8 @@ void HBRowAnimator::drawRemovedRows(QPainter *painter) const
         const qreal done = progress(slide.clock);
         painter->save();
         painter->setOpacity(1 - done);
+        // It slides out of its own place, under the row above rather than over it.
+        painter->setClipRect(slide.frame);
         painter->drawPixmap(slide.frame.translated(0, -qRound(done * slide.frame.height())), slide.picture);
         painter->restore();
     }

@@ -5,11 +5,13 @@
 #include "ShelfTestSupport.h"
 
 #include "HBDraggingTableView.h"
+#include "HBMimePasteboard.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "HBPanel.h"
 #include "HBPreviewContent.h"
 #include "HBPreviewPopover.h"
+#include "HBRowAnimator.h"
 #include "HBShelfItemModel.h"
 #include "HBUserDefaults.h"
 #include "PasteboardFile.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLinearGradient>
+#include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -174,6 +177,50 @@ TEST_F(PreviewDisplayTest, PhotoSourceAndPdfShowBesideTheirRows)
         controller.closePreviewPopover();
         EXPECT_FALSE(popover->isVisible());
     }
+}
+
+} // namespace
+
+namespace {
+
+/// The shelf's part of the screen, read back from the X server.
+void saveShelfRegion(const QWidget *panel, const QString &fileName)
+{
+    const QString dir = qEnvironmentVariable("KELVORA_SHOTS_DIR");
+    if (dir.isEmpty())
+        return;
+    const QRect area = panel->frameGeometry().adjusted(-10, -10, 10, 10);
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .save(dir + u'/' + fileName);
+}
+
+TEST_F(PreviewDisplayTest, RowsFadeInAndSlideAwayOnTheScreen)
+{
+    HBUserDefaults::standardUserDefaults().setDisableAnimations(false);
+    HBDockWindowController &controller = shelf();
+    controller.fullReload();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return controller.panel()->isVisible(); }));
+    QMimeData mime;
+    mime.setText(QStringLiteral("a new row"));
+    HBMimePasteboard pasteboard(&mime);
+    ASSERT_TRUE(controller.addFromPasteboard(&pasteboard));
+    // About halfway through, as far as a loaded machine lets the test see it: the pictures
+    // are for the eye, the end state is what is checked.
+    HBRowAnimator *animator = controller.rowAnimator();
+    const QModelIndex added = controller.itemsModel()->index(3);
+    TestSupport::waitUntil([&] { return animator->rowEffect(added).opacity >= 0.4; });
+    saveShelfRegion(controller.panel(), QStringLiteral("rows-fading-in.png"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !controller.rowAnimator()->isAnimating(); }));
+
+    controller.removeItemsAtIndexes({1}, true);
+    const QModelIndex closing = controller.itemsModel()->index(1);
+    const int pitch = controller.tableView()->rowHeight() + controller.tableView()->intercellSpacing();
+    TestSupport::waitUntil([&] { return animator->rowEffect(closing).offset <= pitch / 2; });
+    saveShelfRegion(controller.panel(), QStringLiteral("rows-sliding-away.png"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !controller.rowAnimator()->isAnimating(); }));
+    EXPECT_EQ(controller.itemsModel()->count(), 3);
+    saveShelfRegion(controller.panel(), QStringLiteral("rows-after.png"));
 }
 
 } // namespace
