@@ -229,6 +229,8 @@ void HBDockWindowController::addEventListener()
         updateContentView();
     });
     connect(m_dropTarget, &HBShelfDropTarget::itemsRemoved, this, [this] {
+        // The rows moved under the popover, and its item may be gone.
+        closePreviewPopover();
         if (!m_model->isEmpty())
             actuallyShowWindowAnimated(true);
         else
@@ -608,6 +610,8 @@ void HBDockWindowController::changeWindowPosition(qint64 position)
 
 void HBDockWindowController::windowPositionChangedFrom(qint64 oldPosition)
 {
+    // The row the popover belongs to is moving away from it.
+    closePreviewPopover();
     updateContentView();
     const qint64 position = defaults().windowPosition();
     // Along one side the move is animated; to the other side it is a jump.

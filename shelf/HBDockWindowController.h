@@ -179,7 +179,8 @@ public:
     /// The position menu's command: stores `position` and moves the shelf.
     void changeWindowPosition(qint64 position);
     /// Re-lays out after the position changed from `oldPosition`: animated along one screen
-    /// side, a jump to the other side. Shows the shelf even when empty.
+    /// side, a jump to the other side. Shows the shelf even when empty; closes the preview
+    /// popover, whose row moves away.
     void windowPositionChangedFrom(qint64 oldPosition);
     /// The window's opacity := windowAlpha.
     void updateAlpha();

@@ -162,7 +162,7 @@ TEST_F(PreviewDisplayTest, PhotoSourceAndPdfShowBesideTheirRows)
             ASSERT_TRUE(TestSupport::waitUntil([&] { return pdf->isFinished(); }));
             EXPECT_EQ(pdf->renderedPages(), 3);
             // The pages are taller together than the popover: it scrolls.
-            EXPECT_GT(pdf->verticalScrollBar()->maximum(), 0);
+            EXPECT_TRUE(TestSupport::waitUntil([&] { return pdf->verticalScrollBar()->maximum() > 0; }));
         } else {
             ASSERT_TRUE(qobject_cast<QPlainTextEdit *>(content));
         }

@@ -328,6 +328,7 @@ TEST_F(PreviewPopoverTest, ShowsOnlyItemsWithOneFileAndFindsTheUsersFileByItsBoo
 TEST_F(PreviewPopoverTest, ClosesOnOutsideClicksEscapeAnotherFrontApplicationAndTheShelfHiding)
 {
     addFileItem({QStringLiteral("a.txt")});
+    addItems(2);
     const auto outsideShelf
         = [this] { return shelf().panel()->frameGeometry().bottomRight() + QPoint(300, 300); };
     const auto overShelf = [this] { return shelf().panel()->frameGeometry().center(); };
@@ -355,6 +356,8 @@ TEST_F(PreviewPopoverTest, ClosesOnOutsideClicksEscapeAnotherFrontApplicationAnd
                     HBFakeWorkspace::application(QStringLiteral("org.example.Other")));
             },
             true},
+        {"the shelf moving", [&] { defaults().setWindowPosition(3); }, true},
+        {"a row removed", [&] { shelf().removeItemsAtIndexes({1}, true); }, true},
         {"the shelf hiding", [&] { shelf().actuallyHideWindow(true); }, true},
     };
     for (const Case &c : cases) {
