@@ -17,7 +17,9 @@
 #include "HBObjectStore.h"
 #include "HBPanel.h"
 #include "HBPasteboardHelper.h"
+#include "HBPreviewPopover.h"
 #include "HBRoundedCornersScrollView.h"
+#include "HBRowAnimator.h"
 #include "HBSettingsModes.h"
 #include "HBShelfContentEventFilter.h"
 #include "HBShelfDragSource.h"
@@ -26,13 +28,16 @@
 #include "HBShelfMenus.h"
 #include "HBShelfPanelEventFilter.h"
 #include "HBShelfWindowPresenter.h"
+#include "HBTableRowView.h"
 #include "HBUserDefaults.h"
 #include "HBWindowBackgroundView.h"
 #include "HBWindowColorFollower.h"
 #include "HBWorkspace.h"
 #include "JVMagicalButton.h"
 #include "NVInterfaceFiles.h"
+#include "PasteboardFile.h"
 #include "PasteboardItem.h"
+#include "ShelfLogging.h"
 
 #include "ui_HBDockWindowController.h"
 
@@ -43,6 +48,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 NV_INTERFACE_FILE(HBDockWindowController);
@@ -79,6 +85,7 @@ HBDockWindowController::HBDockWindowController(QObject *parent)
           new HBShelfDropTarget(m_model, m_dragSource, m_overlay, m_visibility->hideGate(), defaults(), this))
     , m_detector(new HBDragDetector([this] { return isDragging(); }, this))
     , m_layout(new HBShelfContentLayout(this))
+    , m_rowAnimator(new HBRowAnimator(defaults(), this))
 {
     commonInit();
 }
@@ -134,6 +141,9 @@ void HBDockWindowController::nv_viewDidLoad()
     m_overlay->setViews(m_views);
     m_dropTarget->setViews(m_views);
     m_layout->setViews(m_views);
+    m_rowAnimator->setView(m_views.tableView);
+    m_views.tableView->rowView()->setRowAnimator(m_rowAnimator);
+    m_dropTarget->setRowAnimator(m_rowAnimator);
     // The views draw with the window colour they are handed, never reading the settings.
     (new HBWindowColorFollower(defaults(), this))->follow(m_views.panel);
     m_dropWindow->setShelfWindow(m_views.panel);
@@ -227,6 +237,8 @@ void HBDockWindowController::addEventListener()
         updateContentView();
     });
     connect(m_dropTarget, &HBShelfDropTarget::itemsRemoved, this, [this] {
+        // The rows moved under the popover, and its item may be gone.
+        closePreviewPopover();
         if (!m_model->isEmpty())
             actuallyShowWindowAnimated(true);
         else
@@ -323,12 +335,18 @@ void HBDockWindowController::cleanupStorageFolder()
 
 void HBDockWindowController::closePreviewPopover()
 {
-    // The preview popover, once it exists, closes here.
+    if (m_popover)
+        m_popover->closePopover();
 }
 
 bool HBDockWindowController::isPreviewPopoverShown() const
 {
-    return false;
+    return m_popover && m_popover->isShown();
+}
+
+void HBDockWindowController::popoverWillClose()
+{
+    m_previewURL.clear();
 }
 
 HBInputMonitor *HBDockWindowController::inputMonitor() const
@@ -600,6 +618,8 @@ void HBDockWindowController::changeWindowPosition(qint64 position)
 
 void HBDockWindowController::windowPositionChangedFrom(qint64 oldPosition)
 {
+    // The row the popover belongs to is moving away from it.
+    closePreviewPopover();
     updateContentView();
     const qint64 position = defaults().windowPosition();
     // Along one side the move is animated; to the other side it is a jump.
@@ -754,6 +774,36 @@ void HBDockWindowController::mouseExited()
         removeOverlayAnimated(true);
 }
 
+// ---- Item commands ----
+
+void HBDockWindowController::quickLookRow(int row)
+{
+    PasteboardItem *item = m_model->itemAt(row);
+    // A stack has no one file to show.
+    if (!item || item->files().size() != 1 || !m_views.tableView) {
+        QApplication::beep();
+        return;
+    }
+    // The user's own file may have been renamed or moved since it was added; one that is
+    // gone is shown as missing under its last known path.
+    const HBFileResolution found = item->resolveUserFile();
+    if (!found.found())
+        qCInfo(lcShelf, "The preview can't find the file: %s", qPrintable(found.error));
+    const QString path = found.found() ? found.path : item->previewFile()->path();
+
+    if (!m_popover) {
+        m_popover = std::make_unique<HBPreviewPopover>();
+        connect(m_popover.get(), &HBPreviewPopover::popoverWillClose, this,
+            &HBDockWindowController::popoverWillClose);
+    }
+    // The row as the screen shows it now.
+    const QRect inList = m_views.tableView->visualRect(m_model->index(row));
+    const QRect onScreen(m_views.tableView->viewport()->mapToGlobal(inList.topLeft()), inList.size());
+    m_previewURL = path;
+    m_popover->showForRow(
+        path, item->previewItemTitle(), onScreen, HBShelfGeometry::isLeftPosition(currentPosition()));
+}
+
 // ---- Menus ----
 
 void HBDockWindowController::makeMenus()
@@ -766,6 +816,7 @@ void HBDockWindowController::makeMenus()
     host.removeItemsAtIndexes
         = [this](const QList<int> &rows, bool deletesFile) { removeItemsAtIndexes(rows, deletesFile); };
     m_commands = new HBItemCommands(m_model, std::move(host), defaults(), this);
+    m_commands->setQuickLookHandler([this](PasteboardItem *, int row) { quickLookRow(row); });
 }
 
 QMenu *HBDockWindowController::settingsMenu() const
@@ -883,6 +934,7 @@ void HBDockWindowController::removeAll()
 
 void HBDockWindowController::didDoubleClick()
 {
+    // Qt reports the second press of a double click only: a triple click reveals once.
     showInFinder();
 }
 

@@ -26,6 +26,8 @@ class HBDropOnlyWindowController;
 class HBItemCommands;
 class HBNoInteractionImageView;
 class HBPanel;
+class HBPreviewPopover;
+class HBRowAnimator;
 class HBRoundedCornersScrollView;
 class HBShelfDragSource;
 class HBShelfItemModel;
@@ -181,7 +183,8 @@ public:
     /// The position menu's command: stores `position` and moves the shelf.
     void changeWindowPosition(qint64 position);
     /// Re-lays out after the position changed from `oldPosition`: animated along one screen
-    /// side, a jump to the other side. Shows the shelf even when empty.
+    /// side, a jump to the other side. Shows the shelf even when empty; closes the preview
+    /// popover, whose row moves away.
     void windowPositionChangedFrom(qint64 oldPosition);
     /// The window's opacity := windowAlpha.
     void updateAlpha();
@@ -235,6 +238,19 @@ public:
     void mouseEntered();
     void mouseExited();
 
+    // ---- Item commands ----
+
+    /// Shows the preview popover for the item at `row`, beside the row: on its right with
+    /// the shelf at the left screen edge, on its left at the right edge. Beeps, and shows
+    /// nothing, when there is no such row or its item has no file or more than one. The
+    /// user's own file is found through its bookmark; one that can't be found shows as
+    /// missing.
+    void quickLookRow(int row);
+    /// The preview popover; null until the first preview.
+    HBPreviewPopover *previewPopover() const { return m_popover.get(); }
+    /// The file the open popover shows, found for it; empty while it is closed.
+    QString previewURL() const { return m_previewURL; }
+
     // ---- Menus and buttons ----
 
     /// The settings menu (settings button; also the tray icon's menu).
@@ -262,7 +278,8 @@ public:
     QList<int> nv_selectedOrClickedIndexes() const;
     void groupItems();
     void expandItems();
-    /// The preview of the first selected item, through the preview handler.
+    /// The preview of the first selected item, through the preview handler (quickLookRow()
+    /// unless a test installs another).
     void quickLook();
     /// Installs what quickLook() runs for an item of one file (the preview popover).
     void setQuickLookHandler(std::function<void(PasteboardItem *item, int row)> handler);
@@ -290,6 +307,9 @@ public:
     JVMagicalButton *settingsButton() const { return m_views.settingsButton; }
     HBWindowBackgroundView *overlayView() const { return m_views.overlayView; }
     HBNoInteractionImageView *arrowImageView() const { return m_views.arrowImageView; }
+
+    /// The list's row animations.
+    HBRowAnimator *rowAnimator() const { return m_rowAnimator; }
 
     /// Follows another workspace's frontmost application from now on.
     void setWorkspace(HBWorkspace *workspace);
@@ -335,8 +355,15 @@ private:
     void updateDragOperation();
     void registerDropTypes();
     void cleanupStorageFolder();
+
+public:
+    /// Closes the preview popover, if it is shown.
     void closePreviewPopover();
     bool isPreviewPopoverShown() const;
+
+private:
+    /// popoverWillClose: what was found for the preview is let go.
+    void popoverWillClose();
     /// A press in another application that travelled dragThreshold, holding a new drag of
     /// droppable content, becomes a detected drag: isDragging is set and the dragging
     /// behaviour runs one turn later.
@@ -390,4 +417,9 @@ private:
     HBDragDetector *m_detector;
     /// The window's inside: list, options bar, overlay, corners and buttons.
     HBShelfContentLayout *m_layout;
+    /// New rows fade in, removed ones slide away.
+    HBRowAnimator *m_rowAnimator;
+    /// The preview popover, a window of its own; made on the first preview.
+    std::unique_ptr<HBPreviewPopover> m_popover;
+    QString m_previewURL;
 };

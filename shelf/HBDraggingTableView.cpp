@@ -2,6 +2,7 @@
 #include "HBDraggingTableView.h"
 
 #include "HBMimePasteboard.h"
+#include "HBRowAnimator.h"
 #include "HBTableRowView.h"
 
 #include <QContextMenuEvent>
@@ -217,6 +218,10 @@ void HBDraggingTableView::setDropIndicatorRow(int row)
 void HBDraggingTableView::paintEvent(QPaintEvent *event)
 {
     QListView::paintEvent(event);
+    if (const HBRowAnimator *animator = m_rowView->rowAnimator(); animator && animator->isAnimating()) {
+        QPainter painter(viewport());
+        animator->drawRemovedRows(&painter);
+    }
     if (m_dropIndicatorRow < 0)
         return;
     // The insertion line sits in the spacing above the row (below the last row at the end),

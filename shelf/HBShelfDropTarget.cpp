@@ -9,6 +9,7 @@
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "HBPasteboardHelper.h"
+#include "HBRowAnimator.h"
 #include "HBShelfDragSource.h"
 #include "HBShelfItemModel.h"
 #include "HBShelfRows.h"
@@ -144,12 +145,15 @@ bool HBShelfDropTarget::acceptLocalDrop(const HBDraggingInfo *info, int row)
 
 bool HBShelfDropTarget::addFromPasteboard(Pasteboard *pasteboard, const HBDraggingInfo *info)
 {
-    // Rows appear at once; Qt's list has no row animations, so the fade is left out. A
-    // row stays while its save waits for a store another program holds locked.
-    // Promised files may arrive after the shelf is gone.
-    const auto preSave = [model = QPointer<HBShelfItemModel>(m_model)](PasteboardItem *item) {
-        if (model)
-            model->appendItem(item);
+    // Rows appear at once and fade in over it. A row stays while its save waits for a store
+    // another program holds locked. Promised files may arrive after the shelf is gone.
+    const auto preSave = [model = QPointer<HBShelfItemModel>(m_model),
+                             animator = QPointer<HBRowAnimator>(m_rowAnimator)](PasteboardItem *item) {
+        if (!model)
+            return;
+        model->appendItem(item);
+        if (animator)
+            animator->fadeIn({model->count() - 1});
     };
     const QPointer<HBShelfDropTarget> self(this);
     const auto postSave = [self](PasteboardItem *) {
@@ -206,6 +210,9 @@ void HBShelfDropTarget::removeItemsAtIndexes(const QList<int> &rows, bool delete
         return;
     for (const PasteboardItem::OwnFiles &own : std::as_const(files))
         PasteboardItem::removeOwnFiles(own);
+    // Taken while the rows still show: they slide away from where they are.
+    if (m_rowAnimator)
+        m_rowAnimator->slideAway(valid);
     m_model->removeRowsAt(valid);
     Q_EMIT itemsRemoved();
 }

@@ -11,6 +11,7 @@
 class HBDraggingInfo;
 class HBDropHideGate;
 class HBDropOverlay;
+class HBRowAnimator;
 class HBShelfDragSource;
 class HBShelfItemModel;
 class HBUserDefaults;
@@ -32,6 +33,8 @@ public:
 
     /// The window's parts (the content view takes the drops for the whole window).
     void setViews(const HBShelfViews &views) { m_views = views; }
+    /// The list's row animations: rows added by a drop fade in, removed rows slide away.
+    void setRowAnimator(HBRowAnimator *animator) { m_rowAnimator = animator; }
 
     /// Drag events reaching the content view; true when handled.
     bool handleDragEvent(QEvent *event);
@@ -81,6 +84,7 @@ private:
     HBDropHideGate *m_hideGate;
     HBUserDefaults &m_settings;
     HBShelfViews m_views;
+    HBRowAnimator *m_rowAnimator = nullptr;
     /// A drop is being taken: the items it saves meanwhile are announced together after it.
     bool m_inDrop = false;
     bool m_addedInDrop = false;

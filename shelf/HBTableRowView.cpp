@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBTableRowView.h"
 
+#include "HBRowAnimator.h"
 #include "HBShelfItemModel.h"
 #include "HBUserDefaults.h"
 #include "NSColorHelpers.h"
@@ -28,6 +29,16 @@ QColor HBTableRowView::titleColor() const
     return nv_isLightColor(m_windowColor) ? QColor::fromRgbF(0, 0, 0, 0.9f) : QColor(Qt::white);
 }
 
+void HBTableRowView::setRowAnimator(HBRowAnimator *animator)
+{
+    m_animator = animator;
+}
+
+HBRowAnimator *HBTableRowView::rowAnimator() const
+{
+    return m_animator;
+}
+
 QSize HBTableRowView::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     Q_UNUSED(index)
@@ -38,14 +49,17 @@ void HBTableRowView::paint(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QRect row(option.rect.x(), option.rect.y(), option.rect.width(), m_rowHeight);
+    const HBRowAnimator::Effect effect = m_animator ? m_animator->rowEffect(index) : HBRowAnimator::Effect{};
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->translate(0, effect.offset);
+    painter->setOpacity(effect.opacity);
     if (option.state & QStyle::State_Selected)
         painter->fillRect(row, selectionColor());
 
     const QRect picture(
         row.center().x() - pictureExtent / 2 + 1, row.y() + pictureTop, pictureExtent, pictureExtent);
-    painter->setOpacity(index.data(HBShelfItemModel::PictureAlphaRole).toDouble());
+    painter->setOpacity(effect.opacity * index.data(HBShelfItemModel::PictureAlphaRole).toDouble());
     const QVariant shown = index.data(HBShelfItemModel::PictureRole);
     if (shown.userType() == QMetaType::QImage) {
         const QImage image = shown.value<QImage>();
@@ -58,9 +72,10 @@ void HBTableRowView::paint(
         shown.value<QIcon>().paint(painter, picture);
     }
     // A row whose file is gone is dimmed as a whole, its title too.
-    painter->setOpacity(index.data(HBShelfItemModel::FileMissingRole).toBool()
-            ? index.data(HBShelfItemModel::PictureAlphaRole).toDouble()
-            : 1.0);
+    painter->setOpacity(effect.opacity
+        * (index.data(HBShelfItemModel::FileMissingRole).toBool()
+                ? index.data(HBShelfItemModel::PictureAlphaRole).toDouble()
+                : 1.0));
 
     QFont font = option.font;
     font.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() * 0.85 : 8);

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QStyledItemDelegate>
+
+class HBRowAnimator;
 
 /// Draws each row of the shelf list: the item's picture (faded to 0.8 while it is pending)
 /// above its title, in white on dark shelf colours and black on light ones. A selected row
@@ -32,6 +35,10 @@ public:
     /// The title's colour on the window colour.
     QColor titleColor() const;
 
+    /// The row animations drawn over the rows (none: rows are drawn as they are).
+    void setRowAnimator(HBRowAnimator *animator);
+    HBRowAnimator *rowAnimator() const;
+
     void paint(
         QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -40,4 +47,5 @@ private:
     int m_rowHeight = 64;
     int m_intercellSpacing = 2;
     QColor m_windowColor;
+    QPointer<HBRowAnimator> m_animator;
 };
