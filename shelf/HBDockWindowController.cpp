@@ -30,6 +30,7 @@
 #include "HBWindowColorFollower.h"
 #include "HBWorkspace.h"
 #include "JVMagicalButton.h"
+#include "KRStatusItem.h"
 #include "NVInterfaceFiles.h"
 #include "PasteboardItem.h"
 
@@ -774,6 +775,13 @@ void HBDockWindowController::openPreferences()
 void HBDockWindowController::quitApp()
 {
     HBShelfMenus::quitApp();
+}
+
+void HBDockWindowController::setStatusItem(KRStatusItem *statusItem)
+{
+    m_statusItem = statusItem;
+    if (statusItem)
+        statusItem->setContextMenu(settingsMenu());
 }
 
 // ---- The drop-only window ----

@@ -9,6 +9,7 @@
 #include "HBShelfViews.h"
 #include "HBShelfVisibility.h"
 #include "HBShelfWindowPresenter.h"
+#include "KRStatusItem.h"
 #include "NVWindowController.h"
 
 #include <QList>
@@ -32,6 +33,7 @@ class HBShelfMenus;
 class HBWindowBackgroundView;
 class HBWorkspace;
 class JVMagicalButton;
+
 class Pasteboard;
 class PasteboardItem;
 class QMenu;
@@ -242,6 +244,9 @@ public:
     void openPreferences();
     /// Ends the program.
     void quitApp();
+    /// The tray icon, not owned: it opens the settings menu from now on.
+    void setStatusItem(KRStatusItem *statusItem);
+    KRStatusItem *statusItem() const { return m_statusItem; }
 
     // ---- Outlets ----
 
@@ -324,6 +329,7 @@ private:
     HBShelfViews m_views;
     /// The settings menu; made with the window.
     HBShelfMenus *m_menus = nullptr;
+    QPointer<KRStatusItem> m_statusItem;
     HBShelfItemModel *m_model;
     QPointer<HBWorkspace> m_workspace;
     QMetaObject::Connection m_workspaceConnection;
