@@ -94,6 +94,9 @@ TEST(StatusItemDisplay, TheIconFollowsTheSettingAndOpensTheShelfsSettingsMenu)
     EXPECT_EQ(item->statusItem()->contextMenu(), settingsMenu);
 
     // A primary click on the icon in the tray opens the settings menu, the icon active.
+    // The icon takes clicks once Qt has its window mapped where the tray put it.
+    const QPoint point(docked.at(1).toInt(), docked.at(2).toInt());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return item->statusItem()->geometry().contains(point); }));
     const QStringList centre = {docked.at(1), docked.at(2)};
     ASSERT_TRUE(TestSupport::playXdotool(QStringList{QStringLiteral("mousemove")} + centre
         + QStringList{QStringLiteral("click"), QStringLiteral("1")}));
