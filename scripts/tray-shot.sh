@@ -9,13 +9,14 @@ build=${KELVORA_BUILD_DIR:-$root/build}
 out=${1:-.}
 command -v trayer >/dev/null || { echo "tray-shot: trayer is missing (scripts/install-deps.sh)" >&2; exit 1; }
 home=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; [[ -n ${KELVORA_XVFB_PID:-} ]] && kill "$KELVORA_XVFB_PID"; rm -rf "$home"' EXIT
+trap 'kill $(jobs -p) ${DBUS_SESSION_BUS_PID:-} ${KELVORA_XVFB_PID:-} 2>/dev/null || true; rm -rf "$home"' EXIT
 eval "$(bash "$root/scripts/display.sh")"
+eval "$(dbus-launch --sh-syntax)"
 export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
 # The tray runs first, as on a desktop: Kelvora looks for it at start.
-trayer --edge top --align right --widthtype request --height 28 --tint 0x303030 --transparent false &
+trayer --edge top --align right --widthtype request --height 28 >/dev/null 2>&1 &
 sleep 1
-dbus-run-session -- "$build/bin/kelvora" &
+"$build/bin/kelvora" >/dev/null 2>&1 &
 for _ in $(seq 50); do
   xwininfo -root -tree 2>/dev/null | grep -qi kelvora && break
   sleep 0.2
