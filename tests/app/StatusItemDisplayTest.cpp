@@ -20,14 +20,18 @@
 
 namespace {
 
-// The tray host's reports, read as they arrive.
+// The tray host's reports, read as they arrive. Qt may give up an icon window and dock a
+// new one (when it sees the tray appear after it looked), so the latest dock counts.
 class TrayHost
 {
 public:
     bool start()
     {
         m_process.start(QStringLiteral(KELVORA_XEMBED_TRAY_HOST), {});
-        return m_process.waitForStarted(5000) && waitFor(QStringLiteral("ready"));
+        return m_process.waitForStarted(5000) && TestSupport::waitUntil([&] {
+            read();
+            return m_ready;
+        });
     }
     ~TrayHost()
     {
@@ -35,26 +39,37 @@ public:
         m_process.waitForFinished(5000);
     }
 
-    /// Waits for the next report starting with `word`; its fields after the word.
-    bool waitFor(const QString &word, QStringList *fields = nullptr)
+    /// Whether an icon is docked now, after reading the reports that came.
+    bool hasIcon()
     {
-        return TestSupport::waitUntil([&] {
-            while (m_process.canReadLine()) {
-                const QStringList line
-                    = QString::fromUtf8(m_process.readLine()).trimmed().split(u' ', Qt::SkipEmptyParts);
-                if (!line.isEmpty() && line.first() == word) {
-                    if (fields)
-                        *fields = line.mid(1);
-                    return true;
-                }
-            }
-            m_process.waitForReadyRead(10);
-            return false;
-        });
+        read();
+        return !m_icon.isEmpty();
     }
+    /// The docked icon: window, centre x, centre y.
+    QStringList icon() const { return m_icon; }
 
 private:
+    void read()
+    {
+        m_process.waitForReadyRead(10);
+        while (m_process.canReadLine()) {
+            const QStringList line
+                = QString::fromUtf8(m_process.readLine()).trimmed().split(u' ', Qt::SkipEmptyParts);
+            if (line.isEmpty())
+                continue;
+            if (line.first() == QLatin1String("ready"))
+                m_ready = true;
+            else if (line.first() == QLatin1String("dock") && line.size() == 4)
+                m_icon = line.mid(1);
+            else if (line.first() == QLatin1String("undock") && !m_icon.isEmpty()
+                && line.value(1) == m_icon.first())
+                m_icon.clear();
+        }
+    }
+
     QProcess m_process;
+    bool m_ready = false;
+    QStringList m_icon;
 };
 
 void saveScreenShot(const QString &fileName)
@@ -82,9 +97,7 @@ TEST(StatusItemDisplay, TheIconFollowsTheSettingAndOpensTheShelfsSettingsMenu)
     delegate.setMessagePresenter([](const QString &, const QString &) {});
     delegate.applicationDidFinishLaunching();
 
-    QStringList docked;
-    ASSERT_TRUE(tray.waitFor(QStringLiteral("dock"), &docked));
-    ASSERT_EQ(docked.size(), 3);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return tray.hasIcon(); }));
     KRStatusItem *item = delegate.statusItem();
     ASSERT_NE(item, nullptr);
     QMenu *settingsMenu = delegate.dockWindowController()->settingsMenu();
@@ -94,13 +107,23 @@ TEST(StatusItemDisplay, TheIconFollowsTheSettingAndOpensTheShelfsSettingsMenu)
     EXPECT_EQ(item->statusItem()->contextMenu(), settingsMenu);
 
     // A primary click on the icon in the tray opens the settings menu, the icon active.
-    // The icon takes clicks once Qt has its window mapped where the tray put it.
-    const QPoint point(docked.at(1).toInt(), docked.at(2).toInt());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return item->statusItem()->geometry().contains(point); }));
-    const QStringList centre = {docked.at(1), docked.at(2)};
-    ASSERT_TRUE(TestSupport::playXdotool(QStringList{QStringLiteral("mousemove")} + centre
-        + QStringList{QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return settingsMenu->isVisible(); }));
+    // The icon takes clicks once the X server shows its window where the tray put it.
+    const auto iconShown = [&] {
+        return tray.hasIcon()
+            && TestSupport::runProgram(QStringLiteral("xwininfo"), {QStringLiteral("-id"), tray.icon().at(0)})
+                   .contains(QLatin1String("IsViewable"));
+    };
+    const auto clickIcon = [&](const QString &button) {
+        for (int attempt = 0; attempt < 3 && !settingsMenu->isVisible(); ++attempt) {
+            if (!TestSupport::waitUntil(iconShown))
+                return false;
+            TestSupport::playXdotool(QStringList{QStringLiteral("mousemove")} + tray.icon().mid(1)
+                + QStringList{QStringLiteral("click"), button});
+            TestSupport::waitUntil([&] { return settingsMenu->isVisible(); }, std::chrono::seconds(2));
+        }
+        return settingsMenu->isVisible();
+    };
+    ASSERT_TRUE(clickIcon(QStringLiteral("1")));
     EXPECT_TRUE(item->isActive());
     saveScreenShot(QStringLiteral("tray-menu.png"));
     settingsMenu->close();
@@ -108,9 +131,7 @@ TEST(StatusItemDisplay, TheIconFollowsTheSettingAndOpensTheShelfsSettingsMenu)
     EXPECT_FALSE(item->isActive());
 
     // So does a secondary click.
-    ASSERT_TRUE(TestSupport::playXdotool(QStringList{QStringLiteral("mousemove")} + centre
-        + QStringList{QStringLiteral("click"), QStringLiteral("3")}));
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return settingsMenu->isVisible(); }));
+    ASSERT_TRUE(clickIcon(QStringLiteral("3")));
     EXPECT_TRUE(TestSupport::waitUntil([&] { return item->isActive(); }));
     settingsMenu->close();
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !item->isActive(); }));
@@ -118,13 +139,13 @@ TEST(StatusItemDisplay, TheIconFollowsTheSettingAndOpensTheShelfsSettingsMenu)
 
     // Switched off, the icon leaves the tray; the item and its menu stay.
     HBUserDefaults::standardUserDefaults().setShowMenuIcon(false);
-    EXPECT_TRUE(tray.waitFor(QStringLiteral("undock")));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !tray.hasIcon(); }));
     EXPECT_EQ(delegate.statusItem(), item);
     EXPECT_EQ(item->statusItem(), nullptr);
 
     // Switched on again, it comes back with the same menu.
     HBUserDefaults::standardUserDefaults().setShowMenuIcon(true);
-    EXPECT_TRUE(tray.waitFor(QStringLiteral("dock")));
+    EXPECT_TRUE(TestSupport::waitUntil(iconShown));
     ASSERT_NE(item->statusItem(), nullptr);
     EXPECT_EQ(item->statusItem()->contextMenu(), settingsMenu);
 }
