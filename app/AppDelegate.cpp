@@ -18,6 +18,7 @@
 #include "PasteboardItem.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -65,6 +66,7 @@ AppDelegate::AppDelegate(QObject *parent)
     handlers.addSelection
         = [this](const HBDBusService::Answer &answer) { addFromPasteboard(QClipboard::Selection, answer); };
     handlers.toggle = [this] { toggleShelf(); };
+    handlers.reopen = [this] { applicationShouldHandleReopen(); };
 
     // Every item the intake makes gets its files written or recorded by the file manager.
     HBPasteboardHelper::sharedHelper().setFileMaker([](PasteboardItem *item, const Pasteboard *pasteboard) {
@@ -75,6 +77,7 @@ AppDelegate::AppDelegate(QObject *parent)
     HBPasteboardHelper::sharedHelper().setRefusalHandler(
         [this](const QString &message) { m_presentMessage(QStringLiteral("Kelvora"), message); });
     m_dbusService = std::make_unique<HBDBusService>(std::move(handlers));
+    m_openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 }
 
 AppDelegate::~AppDelegate()
@@ -96,12 +99,17 @@ void AppDelegate::applicationDidFinishLaunching()
     showHideDockIcon();
     addNVCNotificationObservers();
     addNotificationObservers();
+    // The hot key and the screenshot monitor start a turn after the first frame
+    // (startBackgroundServices): neither is anything the first frame needs.
+    makeStatusItemIfNeeded();
 
     // The shelf's own set-up loads the list and shows it when it holds items. Its rows'
     // type icons are looked up once the first frame is on screen.
     HBShelfItemModel::deferTypeIconLookups();
-    if (!m_dockWindowController)
+    if (!m_dockWindowController) {
         m_dockWindowController = HBDockWindowController::controller();
+        m_dockWindowController->setStatusItem(m_statusItem.get());
+    }
     const auto windows = QApplication::topLevelWidgets();
     const bool showing
         = std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *w) { return w->isVisible(); });
@@ -271,6 +279,8 @@ void AppDelegate::addNotificationObservers()
         [this](const QVariant &, const QVariant &) { updateNVCRunAtLogin(); });
     settings.observe(HBSettingsKeys::showIconInDock, this,
         [this](const QVariant &, const QVariant &) { showHideDockIcon(); });
+    settings.observe(HBSettingsKeys::showMenuIcon, this,
+        [this](const QVariant &, const QVariant &) { showHideMenubarIcon(); });
     connect(HBNotificationCenter::defaultCenter(), &HBNotificationCenter::posted, this,
         [this](const QString &name, QObject *) {
             if (name == HBNotifications::OpenPreferences)
@@ -335,4 +345,99 @@ void AppDelegate::welcomeWindowDidClose()
 void AppDelegate::didToggleRunAtLogin(bool enabled)
 {
     HBUserDefaults::standardUserDefaults().setStartAtLogin(enabled);
+}
+
+void AppDelegate::applicationShouldHandleReopen()
+{
+    NVCore &core = NVCore::sharedInstance();
+    if (core.canShowMainWindow())
+        showMainWindowIfNeeded();
+    else
+        core.showAnyVisibleWindows();
+}
+
+void AppDelegate::makeStatusItemIfNeeded()
+{
+    if (m_statusItem) {
+        // Brought up to date, but never shown against the setting.
+        showHideMenubarIcon();
+        return;
+    }
+    m_statusItem = std::make_unique<KRStatusItem>();
+    m_statusItem->setDelegate(this);
+    // The shelf hands over its settings menu once it exists (setStatusItem).
+    if (m_dockWindowController)
+        m_dockWindowController->setStatusItem(m_statusItem.get());
+    showHideMenubarIcon();
+}
+
+void AppDelegate::showHideMenubarIcon()
+{
+    if (!m_statusItem)
+        return;
+    if (HBUserDefaults::standardUserDefaults().showMenuIcon())
+        m_statusItem->makeStatusItem();
+    else
+        m_statusItem->destroy();
+}
+
+void AppDelegate::updateHotkeys()
+{
+    if (m_backgroundServices)
+        m_backgroundServices->updateHotkeys();
+}
+
+void AppDelegate::configureScreenshotMonitor()
+{
+    if (m_backgroundServices)
+        m_backgroundServices->configureScreenshotMonitor();
+}
+
+bool AppDelegate::menuShouldShow()
+{
+    return NVCore::sharedInstance().canShowMainWindow();
+}
+
+void AppDelegate::menuIconWasClicked()
+{
+    NVCore &core = NVCore::sharedInstance();
+    if (!core.canShowMainWindow()) {
+        core.showWindow();
+        return;
+    }
+    core.showAnyVisibleWindows();
+    if (m_statusItem)
+        m_statusItem->setActive(!m_statusItem->isActive());
+}
+
+QUrl AppDelegate::supportPage()
+{
+    return QUrl(QStringLiteral("https://www.norvale.com/kelvora/support"));
+}
+
+QUrl AppDelegate::projectPage()
+{
+    return QUrl(QStringLiteral("https://www.norvale.com/kelvora"));
+}
+
+void AppDelegate::openHelp()
+{
+    if (!m_openUrl(supportPage()))
+        QApplication::beep();
+}
+
+void AppDelegate::followNorvale()
+{
+    if (!m_openUrl(projectPage()))
+        QApplication::beep();
+}
+
+void AppDelegate::rateApp()
+{
+    followNorvale();
+}
+
+void AppDelegate::quitApp()
+{
+    QCoreApplication::quit();
 }

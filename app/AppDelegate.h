@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "KRStatusItem.h"
+
 #include <QClipboard>
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -12,10 +15,11 @@ class AppBackgroundServices;
 class HBDBusService;
 class HBDockWindowController;
 class HBPreferencesOpener;
+class QMenu;
 
 /// The program's first object: it runs the launch sequence, wires the subsystems
 /// together and turns files handed over from outside into items. Main thread only.
-class AppDelegate final : public QObject
+class AppDelegate final : public QObject, public KRStatusItemDelegate
 {
     Q_OBJECT
 
@@ -23,6 +27,13 @@ public:
     /// Shows a message the user must see (title, text). Tests replace it so that no modal
     /// window ever waits for an answer.
     using MessagePresenter = std::function<void(const QString &title, const QString &text)>;
+    /// Opens a web page in the user's browser; tests replace it.
+    using UrlOpener = std::function<bool(const QUrl &url)>;
+
+    /// The pages the help actions open. Kelvora has no update service of its own (the
+    /// distribution updates it), so the update action opens the project page too.
+    static QUrl supportPage();
+    static QUrl projectPage();
 
     explicit AppDelegate(QObject *parent = nullptr);
     ~AppDelegate() override;
@@ -59,16 +70,45 @@ public:
     /// Shows or hides the shelf as the global hot key does.
     void toggleShelf();
 
+    /// The user started Kelvora again while it runs (a second plain `kelvora`, the
+    /// launcher): the welcome pane opens unless the user chose to start hidden.
+    void applicationShouldHandleReopen();
+
+    /// The tray icon; it lives for the whole process, also while the tray shows none.
+    KRStatusItem *statusItem() const { return m_statusItem.get(); }
+    /// Creates the tray icon with the shelf's settings menu once; later calls bring the
+    /// shown icon up to date.
+    void makeStatusItemIfNeeded();
+    /// Shows the tray icon while showMenuIcon is on, removes it while it is off.
+    void showHideMenubarIcon();
+    /// The global hot key and the screenshot monitor follow their settings by themselves
+    /// once they run (see AppBackgroundServices); these apply the settings now.
+    void updateHotkeys();
+    void configureScreenshotMonitor();
+
+    // KRStatusItemDelegate
+    bool menuShouldShow() override;
+    void menuIconWasClicked() override;
+
     /// Whether the launch presentation has run.
     bool didShow() const { return m_didShow; }
 
     void setMessagePresenter(MessagePresenter presenter) { m_presentMessage = std::move(presenter); }
+    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
 
     /// The open actions of the menus: the welcome, General and About panes of the
     /// preferences window. Each beeps instead while the main window may not be shown.
     void openWelcome();
     void openPreferences();
     void openAbout();
+    /// The support page, in the default browser.
+    void openHelp();
+    /// The project's page, in the default browser.
+    void followNorvale();
+    /// Where an update check would start: the project's page, which says how to update.
+    void rateApp();
+    /// Ends the program through the event loop.
+    void quitApp();
     /// Opens and owns the preferences window.
     HBPreferencesOpener *preferencesOpener() const { return m_preferencesOpener.get(); }
 
@@ -90,11 +130,13 @@ private:
     /// The global hot key and the screenshot monitor, as the settings say.
     void startBackgroundServices();
 
+    MessagePresenter m_presentMessage;
+    UrlOpener m_openUrl;
     std::unique_ptr<HBDBusService> m_dbusService;
     std::unique_ptr<HBDockWindowController> m_dockWindowController;
     std::unique_ptr<AppBackgroundServices> m_backgroundServices;
     std::unique_ptr<HBPreferencesOpener> m_preferencesOpener;
-    MessagePresenter m_presentMessage;
+    std::unique_ptr<KRStatusItem> m_statusItem;
     bool m_didShow = false;
     bool m_recoveryDue = false;
     bool m_firstFrameShown = false;

@@ -57,4 +57,9 @@ Result toggle()
     return call(QStringLiteral("Toggle"));
 }
 
+Result reopen()
+{
+    return call(QStringLiteral("Reopen"));
+}
+
 } // namespace HBDBusClient

@@ -21,5 +21,6 @@ Result addFiles(const QStringList &absolutePaths);
 Result addClipboard();
 Result addSelection();
 Result toggle();
+Result reopen();
 
 } // namespace HBDBusClient

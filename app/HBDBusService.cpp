@@ -90,3 +90,9 @@ void HBDBusService::Toggle()
     if (m_handlers.toggle)
         m_handlers.toggle();
 }
+
+void HBDBusService::Reopen()
+{
+    if (m_handlers.reopen)
+        m_handlers.reopen();
+}

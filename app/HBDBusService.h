@@ -34,6 +34,7 @@ public:
         std::function<void(const Answer &answer)> addClipboard;
         std::function<void(const Answer &answer)> addSelection;
         std::function<void()> toggle;
+        std::function<void()> reopen;
     };
 
     explicit HBDBusService(Handlers handlers, QObject *parent = nullptr);
@@ -53,6 +54,9 @@ public Q_SLOTS:
     Q_SCRIPTABLE bool AddClipboard();
     Q_SCRIPTABLE bool AddSelection();
     Q_SCRIPTABLE void Toggle();
+    /// Kelvora was started again without anything to add: it shows its window as at
+    /// launch.
+    Q_SCRIPTABLE void Reopen();
 
 private:
     bool answer(bool added, const QString &message = couldNotAddText());

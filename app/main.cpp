@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -89,34 +90,76 @@ void quitOnTerminationSignals(QCoreApplication &app)
     sigaction(SIGINT, &action, nullptr);
 }
 
+struct Options
+{
+    QCommandLineOption toggle{
+        QStringLiteral("toggle"), QStringLiteral("Show or hide the shelf, as the global hot key does.")};
+    QCommandLineOption clipboard{
+        QStringLiteral("add-clipboard"), QStringLiteral("Add what the clipboard holds to the shelf.")};
+    QCommandLineOption selection{QStringLiteral("add-selection"),
+        QStringLiteral("Add the text or files just selected anywhere (the primary selection).")};
+
+    void describe(QCommandLineParser &parser) const
+    {
+        parser.setApplicationDescription(
+            QStringLiteral("A shelf at the screen edge that keeps what you drag onto it."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOptions({toggle, clipboard, selection});
+        parser.addPositionalArgument(
+            QStringLiteral("files"), QStringLiteral("Files to add to the shelf."), QStringLiteral("[FILE…]"));
+    }
+};
+
+void setIdentity()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Kelvora"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kelvora"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KELVORA_VERSION));
+}
+
+// --help and --version need no display: they answer also over ssh or in a package check,
+// where creating the widget application would end the program for want of one.
+bool asksForInformationOnly(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-h" || argument == "--help" || argument == "--help-all" || argument == "-v"
+            || argument == "--version")
+            return true;
+        if (argument == "--")
+            break;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const Options options;
+    if (asksForInformationOnly(argc, argv)) {
+        QCoreApplication information(argc, argv);
+        setIdentity();
+        QCommandLineParser parser;
+        options.describe(parser);
+        parser.process(information); // prints and exits
+        return 0;
+    }
+
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Kelvora"));
-    QApplication::setApplicationName(QStringLiteral("Kelvora"));
+    setIdentity();
     QApplication::setApplicationDisplayName(QStringLiteral("Kelvora"));
-    QApplication::setApplicationVersion(QStringLiteral(KELVORA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.norvale.Kelvora"));
     // The shelf and its helpers live on without a normal window.
     QApplication::setQuitOnLastWindowClosed(false);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("A shelf at the screen edge that keeps what you drag onto it."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption toggleOption(
-        QStringLiteral("toggle"), QStringLiteral("Show or hide the shelf, as the global hot key does."));
-    const QCommandLineOption clipboardOption(
-        QStringLiteral("add-clipboard"), QStringLiteral("Add what the clipboard holds to the shelf."));
-    const QCommandLineOption selectionOption(QStringLiteral("add-selection"),
-        QStringLiteral("Add the text or files just selected anywhere (the primary selection)."));
-    parser.addOptions({toggleOption, clipboardOption, selectionOption});
-    parser.addPositionalArgument(
-        QStringLiteral("files"), QStringLiteral("Files to add to the shelf."), QStringLiteral("[FILE…]"));
+    options.describe(parser);
     parser.process(app);
+    const QCommandLineOption &toggleOption = options.toggle;
+    const QCommandLineOption &clipboardOption = options.clipboard;
+    const QCommandLineOption &selectionOption = options.selection;
 
     const QStringList arguments = parser.positionalArguments();
     const QStringList paths = existingPaths(arguments);
@@ -134,6 +177,11 @@ int main(int argc, char **argv)
             status = std::max(status, exitStatus(HBDBusClient::addClipboard()));
         if (parser.isSet(selectionOption))
             status = std::max(status, exitStatus(HBDBusClient::addSelection()));
+        // Started again with nothing to do: the running one shows itself, as at launch.
+        const bool plain = arguments.isEmpty() && !parser.isSet(toggleOption)
+            && !parser.isSet(clipboardOption) && !parser.isSet(selectionOption);
+        if (plain)
+            status = HBDBusClient::reopen().delivered ? 0 : exitStatus({});
         return status;
     }
 

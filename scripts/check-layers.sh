@@ -6,7 +6,7 @@
 #
 # The layers, bottom to top; a target may link its own layer and those below it.
 layers=(
-  "kelvora_platform kelvora_platform_x11 kelvora_platform_fakes kelvora_gio kelvora_settings kelvora_resources"
+  "kelvora_platform kelvora_platform_x11 kelvora_platform_fakes kelvora_gio kelvora_settings kelvora_resources kelvora_icon_renderer"
   "kelvora_store kelvora_formats"
   "kelvora_intake kelvora_network kelvora_exceptions"
   "kelvora_pictures kelvora_pdf"

@@ -17,6 +17,8 @@ packages=(
   libgtk-3-dev
   libxcb-xtest0-dev
   fonts-dejavu-core
+  desktop-file-utils appstream
+  trayer
 )
 
 missing=()

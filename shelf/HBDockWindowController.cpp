@@ -34,6 +34,7 @@
 #include "HBWindowColorFollower.h"
 #include "HBWorkspace.h"
 #include "JVMagicalButton.h"
+#include "KRStatusItem.h"
 #include "NVInterfaceFiles.h"
 #include "PasteboardFile.h"
 #include "PasteboardItem.h"
@@ -936,6 +937,13 @@ void HBDockWindowController::didDoubleClick()
 {
     // Qt reports the second press of a double click only: a triple click reveals once.
     showInFinder();
+}
+
+void HBDockWindowController::setStatusItem(KRStatusItem *statusItem)
+{
+    m_statusItem = statusItem;
+    if (statusItem)
+        statusItem->setContextMenu(settingsMenu());
 }
 
 // ---- The drop-only window ----

@@ -9,6 +9,7 @@
 #include "HBShelfViews.h"
 #include "HBShelfVisibility.h"
 #include "HBShelfWindowPresenter.h"
+#include "KRStatusItem.h"
 #include "NVWindowController.h"
 
 #include <QList>
@@ -36,6 +37,7 @@ class HBShelfMenus;
 class HBWindowBackgroundView;
 class HBWorkspace;
 class JVMagicalButton;
+
 class Pasteboard;
 class PasteboardItem;
 class QAction;
@@ -295,6 +297,9 @@ public:
     void didDoubleClick();
     /// The commands themselves (their seams for tests: the alert runner).
     HBItemCommands *itemCommands() const { return m_commands; }
+    /// The tray icon, not owned: it opens the settings menu from now on.
+    void setStatusItem(KRStatusItem *statusItem);
+    KRStatusItem *statusItem() const { return m_statusItem; }
 
     // ---- Outlets ----
 
@@ -389,6 +394,7 @@ private:
     HBShelfMenus *m_menus = nullptr;
     /// The item commands and the list's context menu.
     HBItemCommands *m_commands = nullptr;
+    QPointer<KRStatusItem> m_statusItem;
     HBShelfItemModel *m_model;
     QPointer<HBWorkspace> m_workspace;
     QMetaObject::Connection m_workspaceConnection;

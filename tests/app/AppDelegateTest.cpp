@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 #include "AppBackgroundServices.h"
 #include "HBDBusService.h"
+#include "HBDockWindowController.h"
 #include "HBNotificationCenter.h"
 #include "HBNotifications.h"
 #include "HBObjectContext.h"
@@ -10,6 +11,7 @@
 #include "HBPaths.h"
 #include "HBShelfItemModel.h"
 #include "HBUserDefaults.h"
+#include "KRStatusItem.h"
 #include "NVCore.h"
 #include "PasteboardFile.h"
 #include "PasteboardItem.h"
@@ -27,7 +29,9 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 
@@ -308,4 +312,46 @@ TEST_F(AppDelegateTest, ANewScreenshotOnTheDesktopBecomesAnItemWhileTheSettingIs
     const QList<PasteboardItem *> items = HBObjectStore::shared()->defaultContext()->fetchItems();
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items.first()->title(), QStringLiteral("Screenshot_20240131_102030.png"));
+}
+
+TEST_F(AppDelegateTest, TheTrayIconIsMadeOnceWithTheShelfsMenuAndFollowsItsSetting)
+{
+    delegate.applicationDidFinishLaunching();
+    KRStatusItem *item = delegate.statusItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->delegate(), &delegate);
+    EXPECT_EQ(item->contextMenu(), delegate.dockWindowController()->settingsMenu());
+    EXPECT_NE(item->statusItem(), nullptr);
+
+    HBUserDefaults &settings = HBUserDefaults::standardUserDefaults();
+    settings.setShowMenuIcon(false);
+    EXPECT_EQ(item->statusItem(), nullptr);
+    delegate.makeStatusItemIfNeeded();
+    EXPECT_EQ(delegate.statusItem(), item);
+    EXPECT_EQ(item->statusItem(), nullptr);
+    settings.setShowMenuIcon(true);
+    ASSERT_NE(item->statusItem(), nullptr);
+    EXPECT_EQ(item->statusItem()->contextMenu(), delegate.dockWindowController()->settingsMenu());
+
+    // A primary click marks the icon active while its menu is open.
+    EXPECT_TRUE(delegate.menuShouldShow());
+    item->mouseDown();
+    EXPECT_TRUE(item->isActive());
+    item->contextMenu()->close();
+    EXPECT_FALSE(item->isActive());
+}
+
+TEST_F(AppDelegateTest, TheHelpActionsOpenTheProjectsPagesInTheBrowser)
+{
+    QList<QUrl> opened;
+    delegate.setUrlOpener([&](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    delegate.openHelp();
+    delegate.followNorvale();
+    // No update service: the update action leads to the page that says how to update.
+    delegate.rateApp();
+    EXPECT_EQ(opened,
+        (QList<QUrl>{AppDelegate::supportPage(), AppDelegate::projectPage(), AppDelegate::projectPage()}));
 }

@@ -70,6 +70,8 @@ protected:
             received.append(paths);
             answer(accept);
         };
+        handlers.reopen = [this] { ++reopens; };
+        handlers.toggle = [this] { ++toggles; };
         service = std::make_unique<HBDBusService>(std::move(handlers));
         ASSERT_TRUE(service->registerOnSessionBus());
         ASSERT_TRUE(TestSupport::writeFile(TestSupport::home() + QStringLiteral("/a.txt"), "a"));
@@ -78,6 +80,8 @@ protected:
 
     std::unique_ptr<HBDBusService> service;
     QList<QStringList> received;
+    int reopens = 0;
+    int toggles = 0;
     bool accept = true;
 };
 
@@ -155,6 +159,24 @@ TEST_F(SingleInstance, AddFilesTakesExistingAbsoluteLocalPathsOnly)
     EXPECT_EQ(reply.arguments(), QVariantList{true});
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received.first(), (QStringList{a, bc}));
+}
+
+// Started again with nothing to hand over, Kelvora asks the running one to show itself;
+// with work to hand over, it only hands that over.
+TEST_F(SingleInstance, APlainSecondLaunchReopensTheRunningOne)
+{
+    ProcessRun run = runKelvora({});
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.standardError);
+    EXPECT_EQ(reopens, 1);
+    EXPECT_TRUE(received.isEmpty());
+
+    run = runKelvora({QStringLiteral("a.txt")});
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.standardError);
+    run = runKelvora({QStringLiteral("--toggle")});
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.standardError);
+    EXPECT_EQ(reopens, 1);
+    EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(received.size(), 1);
 }
 
 TEST_F(SingleInstance, TheNameIsHeldByOneInstanceOnly)

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# CI: builds the Debian package, installs it with apt-get, checks the installed program and
+# its desktop files, removes the package again and checks that nothing of it is left.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sudo_cmd=()
+[[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+
+deb=$(bash scripts/package.sh | tail -1)
+echo "package-check: $deb"
+"${sudo_cmd[@]}" apt-get install -y -qq "$(realpath "$deb")" >/dev/null
+installed=$(dpkg-query -L kelvora | while read -r f; do [[ -f $f ]] && echo "$f"; done)
+
+/usr/bin/kelvora --version
+desktop-file-validate /usr/share/applications/com.norvale.Kelvora.desktop
+appstreamcli validate --no-net /usr/share/metainfo/com.norvale.Kelvora.metainfo.xml
+for f in /usr/share/dbus-1/services/com.norvale.Kelvora.service \
+  /usr/share/icons/hicolor/scalable/apps/com.norvale.Kelvora.svg \
+  /usr/share/icons/hicolor/256x256/apps/com.norvale.Kelvora.png; do
+  [[ -f $f ]] || { echo "package-check: $f is missing" >&2; exit 1; }
+done
+grep -qx "Exec=/usr/bin/kelvora" /usr/share/dbus-1/services/com.norvale.Kelvora.service
+# The modules load from the installed folder, not from the build.
+modules=$(ls /usr/lib/*/kelvora/kelvora_formats.so /usr/lib/kelvora/kelvora_formats.so 2>/dev/null || true)
+[[ -n $modules ]] || { echo "package-check: the modules are not installed" >&2; exit 1; }
+
+"${sudo_cmd[@]}" apt-get purge -y -qq kelvora >/dev/null
+left=0
+while read -r f; do
+  [[ -n $f && -e $f ]] && { echo "package-check: left behind: $f" >&2; left=1; }
+done <<<"$installed"
+((left == 0))
+echo "package-check: installed, checked and removed cleanly"
