@@ -51,12 +51,12 @@ constexpr int firstFrameDeadlineMs = 1000;
 
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
-    , m_preferencesOpener(std::make_unique<HBPreferencesOpener>())
     , m_presentMessage([](const QString &title, const QString &text) {
         auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     })
+    , m_preferencesOpener(std::make_unique<HBPreferencesOpener>())
 {
     HBDBusService::Handlers handlers;
     handlers.addFiles
