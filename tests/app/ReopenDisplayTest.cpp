@@ -32,19 +32,22 @@ TEST(ReopenDisplayTest, APlainSecondLaunchShowsTheWindowOfTheFirst)
     QProcess first;
     first.start(TestSupport::builtProgram(QStringLiteral("kelvora")), {});
     ASSERT_TRUE(first.waitForStarted(5000));
-    ASSERT_TRUE(TestSupport::waitUntil([] { return !shownWelcomeWindow().isEmpty(); }, std::chrono::seconds(20)))
+    ASSERT_TRUE(
+        TestSupport::waitUntil([] { return !shownWelcomeWindow().isEmpty(); }, std::chrono::seconds(20)))
         << "the welcome window opens at launch";
 
     // openbox asks the window to close (WM_DELETE_WINDOW), as its close button does.
     ASSERT_TRUE(TestSupport::playXdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
         shownWelcomeWindow(), QStringLiteral("key"), QStringLiteral("alt+F4")}));
-    ASSERT_TRUE(TestSupport::waitUntil([] { return shownWelcomeWindow().isEmpty(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([] { return shownWelcomeWindow().isEmpty(); }, std::chrono::seconds(10)));
 
     QProcess second;
     second.start(TestSupport::builtProgram(QStringLiteral("kelvora")), {});
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
-    EXPECT_TRUE(TestSupport::waitUntil([] { return !shownWelcomeWindow().isEmpty(); }, std::chrono::seconds(20)))
+    EXPECT_TRUE(
+        TestSupport::waitUntil([] { return !shownWelcomeWindow().isEmpty(); }, std::chrono::seconds(20)))
         << "the running Kelvora shows its window again";
     EXPECT_EQ(first.state(), QProcess::Running);
 
