@@ -176,7 +176,11 @@ void X11HotKeyServicePrivate::release(const Grab &grab)
         for (const uint16_t state : lockVariants(grab.state))
             xcb_ungrab_key(connection, keycode, root, state);
     }
-    xcb_flush(connection);
+    // A round trip, so that the server has let go before this returns: another client (or
+    // this program's own hot key on its other connection) may grab the combination next,
+    // and the server does not order requests of different clients as they were sent.
+    XcbReply<xcb_get_input_focus_reply_t>(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
 X11HotKeyService::X11HotKeyService(QObject *parent)
@@ -227,6 +231,8 @@ void X11HotKeyService::ungrab(quint64 id)
     if (m_x->connected())
         m_x->release(found->second);
     m_x->grabs.erase(found);
+    // Events that came with the round trip's reply were queued by xcb.
+    m_events->readSoon();
 }
 
 void X11HotKeyService::mappingChanged()

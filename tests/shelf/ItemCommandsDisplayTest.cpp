@@ -79,6 +79,12 @@ protected:
         HBDockWindowController &controller = shelf();
         ASSERT_TRUE(TestSupport::waitUntil([&] { return controller.isWindowVisible(); }));
         ASSERT_TRUE(TestSupport::waitUntil([] { return HBAnimationRunner::isIdle(); }));
+        // The window manager may still place the new window: points are mapped to the
+        // screen only once Qt knows where the X server has it.
+        QWidget *window = controller.tableView()->window();
+        ASSERT_TRUE(TestSupport::waitUntil([window] {
+            return TestSupport::xGeometry(window->winId()) == window->geometry();
+        })) << "the shelf window settles where the window manager put it";
         QCoreApplication::processEvents();
     }
 

@@ -11,6 +11,7 @@
 #include "HBFakeAppLauncher.h"
 #include "HBFakeFileBrowser.h"
 #include "HBFileBrowser.h"
+#include "HBFileManager.h"
 #include "HBItemCommands.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
@@ -485,6 +486,12 @@ TEST_F(ItemCommands, ClearAsksUnlessToldNotTo)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
+        // A clear queues the clean-up of unnamed files on the file maker's worker, where
+        // the program writes its files too; this test writes them itself, so it lets the
+        // last row's clean-up end first.
+        bool cleanedUp = false;
+        HBFileManager::sharedManager().cleanup([&cleanedUp] { cleanedUp = true; });
+        ASSERT_TRUE(TestSupport::waitUntil([&cleanedUp] { return cleanedUp; }));
         defaults().setSuppressRemoveAllAlert(false);
         const QString own = userFile(QStringLiteral("own.txt"));
         const QString written = writtenFile(QStringLiteral("1"), QStringLiteral("clip.txt"));
