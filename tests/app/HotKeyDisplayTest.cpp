@@ -2,10 +2,15 @@
 // The global hot key on a real X server: xdotool presses the combinations through XTest,
 // as a keyboard would, whatever window has the focus.
 #include "AppBackgroundServices.h"
+#include "HBPreferencesOpener.h"
+#include "HBShortcutRecorder.h"
 #include "HBUserDefaults.h"
 #include "NVHotKeyHelper.h"
 #include "TestSupport.h"
 #include "x11/X11HotKeyService.h"
+
+#include <QApplication>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +147,49 @@ TEST_F(HotKeyDisplayTest, ChangingTheStoredCombinationWhileRunningMovesTheGrab)
     // M comes last: once it is in, so are the presses before it (each on its own connection).
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !pressed.empty() && toggles >= 2; }));
     EXPECT_EQ(toggles, 2);
+}
+
+// The general pane's recorder, typed into with real keys, moves the grab at once: the new
+// combination runs the hot key and the old one is free for other programs.
+TEST_F(HotKeyDisplayTest, ACombinationRecordedInThePreferencesIsGrabbedAtOnce)
+{
+    HBUserDefaults &settings = HBUserDefaults::standardUserDefaults();
+    settings.setHotKeyCombo(controlAltK);
+    int toggles = 0;
+    AppBackgroundServices::Actions actions;
+    actions.hotKeyPressed = [&] { ++toggles; };
+    AppBackgroundServices services(std::move(actions));
+    services.start();
+
+    HBPreferencesOpener opener;
+    opener.openPreferences();
+    HBShortcutRecorder *recorder = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!recorder && window->isVisible())
+            recorder = window->findChild<HBShortcutRecorder *>();
+    }
+    ASSERT_NE(recorder, nullptr);
+    QWidget *window = recorder->window();
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [window] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(TestSupport::playXdotool(
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window->winId())}));
+    recorder->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(TestSupport::waitUntil([recorder] { return recorder->hasFocus(); }));
+
+    ASSERT_TRUE(press({QStringLiteral("ctrl+alt+j")}));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return settings.hotKeyCombo() == controlAltJ; }))
+        << "the recorded combination is stored";
+    // The shortcut field keeps the keyboard while it has the focus, so the combination
+    // is tried once the user has left the window.
+    window->hide();
+    ASSERT_TRUE(TestSupport::waitUntil([window] { return !window->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(press({QStringLiteral("ctrl+alt+j")}));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return toggles == 1; }));
+
+    X11HotKeyService otherClient;
+    EXPECT_EQ(otherClient.grab(1, 107, M::Control | M::Alt), M::GrabResult::Grabbed);
+    otherClient.ungrab(1);
 }
 
 } // namespace
