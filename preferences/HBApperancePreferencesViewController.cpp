@@ -22,22 +22,6 @@ NV_INTERFACE_FILE(HBApperancePreferencesViewController);
 
 namespace {
 
-struct PositionItem
-{
-    HBWindowPosition position;
-    const char *title;
-};
-
-// The same items, in the same order, as the shelf's own position menu.
-constexpr PositionItem positionItemTable[] = {
-    {HBWindowPosition::LeftTop, "Left Top"},
-    {HBWindowPosition::LeftMiddle, "Left Middle"},
-    {HBWindowPosition::LeftBottom, "Left Bottom"},
-    {HBWindowPosition::RightTop, "Right Top"},
-    {HBWindowPosition::RightMiddle, "Right Middle"},
-    {HBWindowPosition::RightBottom, "Right Bottom"},
-};
-
 void post(QLatin1StringView name)
 {
     HBNotificationCenter::defaultCenter()->post(QString(name));
@@ -60,7 +44,7 @@ void HBApperancePreferencesViewController::nv_viewDidLoad()
 
     if (m_positionDropDown) {
         m_positionMenu = new QMenu(m_positionDropDown);
-        for (const PositionItem &entry : positionItemTable) {
+        for (const HBWindowPositionEntry &entry : HBWindowPositionEntries) {
             QAction *item = m_positionMenu->addAction(QString::fromLatin1(entry.title));
             item->setCheckable(true);
             item->setData(qint64(entry.position));

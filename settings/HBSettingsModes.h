@@ -17,6 +17,24 @@ enum class HBWindowPosition : qint64 {
     RightBottom = 5,
 };
 
+/// A shelf position with its menu title.
+struct HBWindowPositionEntry
+{
+    HBWindowPosition position;
+    const char *title;
+};
+
+/// The positions in the order every position menu lists them (the shelf's own and the
+/// appearance pane's).
+inline constexpr HBWindowPositionEntry HBWindowPositionEntries[] = {
+    {HBWindowPosition::LeftTop, "Left Top"},
+    {HBWindowPosition::LeftMiddle, "Left Middle"},
+    {HBWindowPosition::LeftBottom, "Left Bottom"},
+    {HBWindowPosition::RightTop, "Right Top"},
+    {HBWindowPosition::RightMiddle, "Right Middle"},
+    {HBWindowPosition::RightBottom, "Right Bottom"},
+};
+
 /// "draggingBehavior": what a drag of droppable content in another application shows.
 enum class HBDraggingBehavior : qint64 {
     /// The shelf with its drop overlay.

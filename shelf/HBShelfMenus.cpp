@@ -25,21 +25,6 @@ void openPage(const QUrl &page)
         QApplication::beep();
 }
 
-struct PositionEntry
-{
-    HBWindowPosition position;
-    const char *title;
-};
-
-constexpr PositionEntry positionEntries[] = {
-    {HBWindowPosition::LeftTop, "Left Top"},
-    {HBWindowPosition::LeftMiddle, "Left Middle"},
-    {HBWindowPosition::LeftBottom, "Left Bottom"},
-    {HBWindowPosition::RightTop, "Right Top"},
-    {HBWindowPosition::RightMiddle, "Right Middle"},
-    {HBWindowPosition::RightBottom, "Right Bottom"},
-};
-
 } // namespace
 
 HBShelfMenus::HBShelfMenus(std::function<void(qint64)> changePosition, QObject *parent)
@@ -49,7 +34,7 @@ HBShelfMenus::HBShelfMenus(std::function<void(qint64)> changePosition, QObject *
     m_windowPositionMenu = m_settingsMenu->addMenu(QStringLiteral("Window Position"));
     auto *positions = new QActionGroup(m_windowPositionMenu);
     positions->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-    for (const PositionEntry &entry : positionEntries) {
+    for (const HBWindowPositionEntry &entry : HBWindowPositionEntries) {
         QAction *action = m_windowPositionMenu->addAction(QString::fromLatin1(entry.title));
         action->setCheckable(true);
         const auto position = qint64(entry.position);
