@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 
 #include "AppBackgroundServices.h"
+#include "AppLogging.h"
 #include "HBDBusService.h"
 #include "HBDockWindowController.h"
 #include "HBFileManager.h"
@@ -349,6 +350,7 @@ void AppDelegate::didToggleRunAtLogin(bool enabled)
 
 void AppDelegate::applicationShouldHandleReopen()
 {
+    qCDebug(lcApp) << "Asked to show itself again";
     NVCore &core = NVCore::sharedInstance();
     if (core.canShowMainWindow())
         showMainWindowIfNeeded();

@@ -58,12 +58,15 @@ NVPreferencesWindowController *HBPreferencesOpener::controller()
 
 void HBPreferencesOpener::open(int row)
 {
+    const bool reused = m_controller != nullptr;
     NVPreferencesWindowController *preferences = controller();
     if (!preferences)
         return;
     m_releaseTimer.stop();
     preferences->selectModuleAtRow(row);
     QWidget *window = preferences->window();
+    qCDebug(lcApp) << "Showing the preferences window at row" << row << "(controller reused:" << reused
+                   << ")";
     window->show();
     window->raise();
     window->activateWindow();

@@ -85,6 +85,9 @@ HBUserDefaults::HBUserDefaults()
     // QSettings would make the folder with the umask's mode when it first writes.
     HBPaths::makePrivateDirectory(QFileInfo(HBPaths::settingsFile()).absolutePath());
     populateProperties();
+    // Written when the application object goes away, while its folders are certain to
+    // exist, rather than at the end of the process, after everything else is torn down.
+    qAddPostRoutine([] { standardUserDefaults().synchronize(); });
 }
 
 HBUserDefaults::~HBUserDefaults() = default;
