@@ -22,6 +22,25 @@ for f in /usr/share/dbus-1/services/com.norvale.Kelvora.service \
   [[ -f $f ]] || { echo "package-check: $f is missing" >&2; exit 1; }
 done
 grep -qx "Exec=/usr/bin/kelvora" /usr/share/dbus-1/services/com.norvale.Kelvora.service
+# The session bus starts the installed program on demand: a call to its name on a bus of
+# its own (nothing running yet) is answered by /usr/bin/kelvora, which the bus started.
+activation_home=$(mktemp -d)
+(
+  export XDG_CONFIG_HOME=$activation_home/config XDG_DATA_HOME=$activation_home/data \
+    XDG_CACHE_HOME=$activation_home/cache QT_QPA_PLATFORM=offscreen
+  dbus-run-session -- bash -c '
+    set -euo pipefail
+    dbus-send --session --print-reply --reply-timeout=30000 --dest=com.norvale.Kelvora \
+      /com/norvale/Kelvora com.norvale.Kelvora.Reopen >/dev/null
+    pid=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.GetConnectionUnixProcessID string:com.norvale.Kelvora | awk "/uint32/ {print \$2}")
+    exe=$(readlink "/proc/$pid/exe")
+    kill "$pid"
+    while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
+    [[ $exe == /usr/bin/kelvora ]] || { echo "package-check: the bus started $exe" >&2; exit 1; }
+    echo "package-check: the session bus started $exe on demand"'
+)
+rm -rf "$activation_home"
 # The modules load from the installed folder, not from the build.
 modules=$(ls /usr/lib/*/kelvora/kelvora_formats.so /usr/lib/kelvora/kelvora_formats.so 2>/dev/null || true)
 [[ -n $modules ]] || { echo "package-check: the modules are not installed" >&2; exit 1; }
