@@ -5,6 +5,7 @@
 // made and shown. The work must fit in one 60 Hz frame (16.7 ms) of the main thread.
 // Offscreen.
 #include "BenchHome.h"
+#include "BenchMain.h"
 #include "FloorRatio.h"
 #include "HBDockWindowController.h"
 #include "HBDraggingTableView.h"
@@ -126,11 +127,5 @@ BENCHMARK(BM_OpenContextMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    useXdgFoldersIn(benchHome());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksOffscreen<QApplication>(argc, argv);
 }

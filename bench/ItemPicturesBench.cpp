@@ -3,6 +3,8 @@
 // alone (its floor), and 1,000 items' pictures generated while the shelf keeps drawing, with
 // the longest the main thread went without drawing. Runs on the offscreen platform.
 #include "BenchHome.h"
+#include "BenchMain.h"
+#include "BenchPhoto.h"
 #include "FloorRatio.h"
 #include "HBDockWindowController.h"
 #include "HBDraggingTableView.h"
@@ -23,7 +25,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
@@ -33,33 +34,9 @@
 
 namespace {
 
-// A photo-like picture: smooth gradients with fine noise, which JPEG can't make small.
-QImage photo(const QSize &size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QRandomGenerator random(7);
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const int noise = int(random.bounded(24));
-            line[x] = qRgb((x * 255 / size.width() + noise) & 0xff, (y * 255 / size.height() + noise) & 0xff,
-                ((x + y) / 16 + noise) & 0xff);
-        }
-    }
-    return image;
-}
-
-QString photoFile(const QString &name, const QSize &size)
-{
-    const QString path = benchHome() + u'/' + name;
-    if (!QFileInfo::exists(path))
-        photo(size).save(path, "JPEG", 90);
-    return path;
-}
-
 void BM_Thumbnail24MegapixelJpeg(benchmark::State &state)
 {
-    const QString path = photoFile(QStringLiteral("24mp.jpg"), {6000, 4000});
+    const QString path = benchPhotoFile(QStringLiteral("24mp.jpg"), {6000, 4000});
     const QString entry
         = HBThumbnailCache::entryPath(HBThumbnailCache::uriForPath(QFileInfo(path).absoluteFilePath()));
     const HBThumbnailRenderer renderer;
@@ -91,7 +68,7 @@ void BM_ThousandPicturesWhileDrawing(benchmark::State &state)
 {
     QStringList photos;
     for (int i = 0; i < 10; ++i)
-        photos.append(photoFile(QStringLiteral("photo-%1.jpg").arg(i), {1600, 1200}));
+        photos.append(benchPhotoFile(QStringLiteral("photo-%1.jpg").arg(i), {1600, 1200}));
     static int serial = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -170,12 +147,5 @@ BENCHMARK(BM_ThousandPicturesWhileDrawing)->Iterations(1)->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    useXdgFoldersIn(benchHome());
-    QApplication app(argc, argv);
-    HBThumbnailRenderer::install();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksOffscreen<QApplication>(argc, argv, [] { HBThumbnailRenderer::install(); });
 }

@@ -3,6 +3,8 @@
 // against decoding the same file at the same reduced size alone (its floor). Runs on the
 // offscreen platform.
 #include "BenchHome.h"
+#include "BenchMain.h"
+#include "BenchPhoto.h"
 #include "FloorRatio.h"
 #include "HBPreviewContent.h"
 #include "HBPreviewPopover.h"
@@ -10,7 +12,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
@@ -18,29 +19,9 @@
 
 namespace {
 
-// A photo-like picture: smooth gradients with fine noise, which JPEG can't make small.
-QString photoFile(const QSize &size)
-{
-    const QString path = benchHome() + QStringLiteral("/24mp.jpg");
-    if (QFileInfo::exists(path))
-        return path;
-    QImage image(size, QImage::Format_RGB32);
-    QRandomGenerator random(7);
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const int noise = int(random.bounded(24));
-            line[x] = qRgb((x * 255 / size.width() + noise) & 0xff, (y * 255 / size.height() + noise) & 0xff,
-                ((x + y) / 16 + noise) & 0xff);
-        }
-    }
-    image.save(path, "JPEG", 90);
-    return path;
-}
-
 void BM_Preview24MegapixelPicture(benchmark::State &state)
 {
-    const QString path = photoFile({6000, 4000});
+    const QString path = benchPhotoFile(QStringLiteral("24mp.jpg"), {6000, 4000});
     const QRect row(0, 300, 120, 60);
     FloorRatio pairs;
     QSize shownSize;
@@ -78,11 +59,5 @@ BENCHMARK(BM_Preview24MegapixelPicture)->UseManualTime()->Iterations(10)->Unit(b
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    useXdgFoldersIn(benchHome());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksOffscreen<QApplication>(argc, argv);
 }

@@ -2,6 +2,7 @@
 // The shelf's reload (store fetch, row changes, layout) at realistic list sizes, and the
 // resident memory of a shelf showing 1,000 items. Runs on the offscreen platform.
 #include "BenchHome.h"
+#include "BenchMain.h"
 #include "HBDockWindowController.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
@@ -73,11 +74,5 @@ BENCHMARK(BM_ResidentMemoryWith1000Items)->Iterations(1)->Unit(benchmark::kMilli
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    useXdgFoldersIn(benchHome());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksOffscreen<QApplication>(argc, argv);
 }

@@ -6,6 +6,7 @@
 // the shelf learns of one notification at a time, beside its floor (the same rows written
 // raw in one SQLite transaction). Offscreen.
 #include "BenchHome.h"
+#include "BenchMain.h"
 #include "FloorRatio.h"
 #include "HBDockWindowController.h"
 #include "HBDropOnlyWindowController.h"
@@ -303,11 +304,5 @@ BENCHMARK(BM_DropWindow1000Files)->UseManualTime()->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    useXdgFoldersIn(benchHome());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksOffscreen<QApplication>(argc, argv);
 }
