@@ -10,7 +10,7 @@
 /// The whole main() of a benchmark program: the XDG folders in the benchmark's private
 /// home, an application object of the given kind on the offscreen platform, then the
 /// benchmarks the command line selects. `setUp` runs once the application object exists.
-template<typename Application>
+template <typename Application>
 int runBenchmarksOffscreen(int argc, char **argv, const std::function<void()> &setUp = {})
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -15,6 +15,7 @@
 #include "HBUserDefaults.h"
 #include "PasteboardItem.h"
 
+#include "FocusedTestWindow.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -24,7 +25,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -38,42 +38,6 @@ HBUserDefaults &defaults()
 {
     return HBUserDefaults::standardUserDefaults();
 }
-
-bool xMapped(WId window)
-{
-    return TestSupport::runProgram(
-        QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)})
-        .contains(QLatin1String("IsViewable"));
-}
-
-// The application the user drags from: the project's test window program, focused.
-class FocusedApplication
-{
-public:
-    bool start()
-    {
-        m_process.start(QStringLiteral(KELVORA_TEST_WINDOW),
-            {QStringLiteral("--instance"), QStringLiteral("files"), QStringLiteral("--class"),
-                QStringLiteral("Files"), QStringLiteral("--title"), QStringLiteral("Focused application")});
-        if (!m_process.waitForStarted(5000)
-            || !TestSupport::waitUntil([&] { return m_process.canReadLine(); }, std::chrono::seconds(10)))
-            return false;
-        m_window = m_process.readLine().trimmed().toULongLong();
-        TestSupport::runProgram(
-            QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(m_window)});
-        return TestSupport::waitUntil([&] { return TestSupport::activeWindow() == m_window; });
-    }
-    ~FocusedApplication()
-    {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    WId window() const { return m_window; }
-
-private:
-    QProcess m_process;
-    WId m_window = 0;
-};
 
 /// A window of this program that starts a drag of a file when the mouse is pressed in it
 /// and moved, as the shelf's list does.
@@ -142,7 +106,7 @@ protected:
         shelf().showDropWindowNearCursor();
         HBDropOnlyWindowController *window = shelf().dropWindowController();
         EXPECT_NE(window, nullptr);
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return xMapped(window->panel()->winId()); }));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return TestSupport::xMapped(window->panel()->winId()); }));
         return *window;
     }
 
@@ -171,8 +135,10 @@ protected:
 TEST_F(DropWindowDisplayTest, AppearsBelowThePointerWithoutTakingTheFocus)
 {
     defaults().setDisableAnimations(false);
-    FocusedApplication other;
-    ASSERT_TRUE(other.start());
+    FocusedTestWindow other;
+    ASSERT_TRUE(other.start(QStringLiteral(KELVORA_TEST_WINDOW),
+        {QStringLiteral("--instance"), QStringLiteral("files"), QStringLiteral("--class"),
+            QStringLiteral("Files"), QStringLiteral("--title"), QStringLiteral("Focused application")}));
 
     HBDropOnlyWindowController &window = shownDropWindow();
     const WId id = window.panel()->winId();
@@ -204,7 +170,7 @@ TEST_F(DropWindowDisplayTest, WithAnimationsOffItIsOpaqueAndGoneAtOnce)
     shelf().hideDropOnlyWindow();
     EXPECT_FALSE(window.panel()->isVisible());
     EXPECT_TRUE(TestSupport::waitUntil([&] { return released.isNull(); }));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !xMapped(id); }));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !TestSupport::xMapped(id); }));
 }
 
 TEST_F(DropWindowDisplayTest, ThreeFilesDraggedFromAnotherProgramBecomeThreeItems)
@@ -225,7 +191,7 @@ TEST_F(DropWindowDisplayTest, ThreeFilesDraggedFromAnotherProgramBecomeThreeItem
     const QList<PasteboardItem *> items = shelf().itemsArray();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(items[i]->title(), files[i].section(u'/', -1));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return xMapped(shelf().panel()->winId()); }))
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return TestSupport::xMapped(shelf().panel()->winId()); }))
         << "the shelf shows with the new items";
     EXPECT_TRUE(TestSupport::waitUntil([&] { return source.output().contains(QLatin1String("finished 1")); }))
         << "the source learns that its drop was copied: " << qPrintable(source.output());

@@ -14,13 +14,13 @@
 #include "HBUserDefaults.h"
 #include "PasteboardItem.h"
 
+#include "FocusedTestWindow.h"
 #include "ShelfShot.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -31,43 +31,6 @@ HBUserDefaults &defaults()
 {
     return HBUserDefaults::standardUserDefaults();
 }
-
-bool xMapped(WId window)
-{
-    return TestSupport::runProgram(
-        QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)})
-        .contains(QLatin1String("IsViewable"));
-}
-
-// The other application: the project's test window program, frontmost and focused.
-class OtherApplication
-{
-public:
-    bool start()
-    {
-        m_process.start(QStringLiteral(KELVORA_TEST_WINDOW),
-            {QStringLiteral("--instance"), QStringLiteral("editor"), QStringLiteral("--class"),
-                QStringLiteral("Editor"), QStringLiteral("--title"), QStringLiteral("Other application")});
-        if (!m_process.waitForStarted(5000))
-            return false;
-        if (!TestSupport::waitUntil([&] { return m_process.canReadLine(); }, std::chrono::seconds(10)))
-            return false;
-        m_window = m_process.readLine().trimmed().toULongLong();
-        TestSupport::runProgram(
-            QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(m_window)});
-        return TestSupport::waitUntil([&] { return TestSupport::activeWindow() == m_window; });
-    }
-    ~OtherApplication()
-    {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    WId window() const { return m_window; }
-
-private:
-    QProcess m_process;
-    WId m_window = 0;
-};
 
 void saveShot(HBDockWindowController &controller, const QString &name)
 {
@@ -90,7 +53,7 @@ TEST_F(ShelfTest, EveryPositionHasItsRealGeometry)
     addItems(4);
     const QRect area = screenArea();
     HBDockWindowController &controller = shelf();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return xMapped(controller.panel()->winId()); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return TestSupport::xMapped(controller.panel()->winId()); }));
     const int h = expectedHeight(4);
     const int w = controller.panel()->width();
     const int right = area.left() + area.width() - w;
@@ -157,7 +120,7 @@ TEST_F(ShelfTest, FirstShowPlacesTheShelfWithoutAMove)
     const QRect expected(area.left(), int(std::lround(area.top() + 0.5 * area.height() - 0.5 * h)),
         controller.panel()->width(), h);
     const WId id = controller.panel()->winId();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return xMapped(id); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return TestSupport::xMapped(id); }));
     // A move would show within the animation's time; none may come.
     EXPECT_FALSE(TestSupport::waitUntil([&] { return recorder.frames.size() > 1; },
         std::chrono::milliseconds(3 * HBDockWindowController::animationDuration)));
@@ -197,12 +160,14 @@ TEST_F(ShelfTest, TenThousandItemsAreClampedAndScroll)
 TEST_F(ShelfTest, ShelfNeverTakesTheFocusFromTheApplicationInFront)
 {
     defaults().setDisableAnimations(false);
-    OtherApplication other;
-    ASSERT_TRUE(other.start());
+    FocusedTestWindow other;
+    ASSERT_TRUE(other.start(QStringLiteral(KELVORA_TEST_WINDOW),
+        {QStringLiteral("--instance"), QStringLiteral("editor"), QStringLiteral("--class"),
+            QStringLiteral("Editor"), QStringLiteral("--title"), QStringLiteral("Other application")}));
 
     addItems(3);
     HBDockWindowController &controller = shelf();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return xMapped(controller.panel()->winId()); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return TestSupport::xMapped(controller.panel()->winId()); }));
     settle();
     EXPECT_EQ(TestSupport::activeWindow(), other.window());
 
@@ -219,9 +184,9 @@ TEST_F(ShelfTest, ShelfNeverTakesTheFocusFromTheApplicationInFront)
 
     // Hidden and shown again by the hot key, forced visible: never activated.
     controller.handleHotKeyEvent();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !xMapped(controller.panel()->winId()); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !TestSupport::xMapped(controller.panel()->winId()); }));
     controller.handleHotKeyEvent();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return xMapped(controller.panel()->winId()); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return TestSupport::xMapped(controller.panel()->winId()); }));
     controller.forceShowWindow();
     settle();
     EXPECT_EQ(TestSupport::activeWindow(), other.window());

@@ -107,6 +107,12 @@ QString runProgram(const QString &program, const QStringList &arguments)
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
+bool xMapped(qulonglong window)
+{
+    return runProgram(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)})
+        .contains(QLatin1String("IsViewable"));
+}
+
 QRect xGeometry(qulonglong window)
 {
     const QString text

@@ -40,6 +40,8 @@ bool startPrivateSessionBus();
 QString runProgram(const QString &program, const QStringList &arguments);
 /// A window's client area as the X server has it (xwininfo's absolute position and size).
 QRect xGeometry(qulonglong window);
+/// The X server shows the window (mapped, with every parent mapped: xwininfo's IsViewable).
+bool xMapped(qulonglong window);
 /// The window the window manager calls active (xdotool getactivewindow); 0 when none.
 qulonglong activeWindow();
 
