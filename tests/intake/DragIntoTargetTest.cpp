@@ -9,6 +9,7 @@
 #include "HBObjectStore.h"
 #include "HBPasteboardHelper.h"
 #include "HBUserDefaults.h"
+#include "IntakeDropTarget.h"
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
 #include "PasteboardTypes.h"
@@ -29,35 +30,6 @@ namespace T = PasteboardTypes;
 namespace {
 
 /// A window that takes drags from other programs, as the shelf list does: only drags
-/// that can carry a registered type, only from outside, handed to the intake.
-class DropTarget : public QWidget
-{
-public:
-    int drops = 0;
-    bool accepted = false;
-
-protected:
-    void dragEnterEvent(QDragEnterEvent *event) override
-    {
-        if (!event->source()
-            && HBMimeTypes::formatsCanCarry(
-                event->mimeData()->formats(), HBPasteboardHelper::shelfDropTypes()))
-            event->acceptProposedAction();
-    }
-    void dragMoveEvent(QDragMoveEvent *event) override { event->acceptProposedAction(); }
-    void dropEvent(QDropEvent *event) override
-    {
-        const HBDraggingInfo info(*event);
-        accepted = !info.draggingSource()
-            && HBPasteboardHelper::sharedHelper().acceptDrop(info.draggingPasteboard(), &info);
-        ++drops;
-        if (accepted)
-            event->acceptProposedAction();
-        else
-            event->ignore();
-    }
-};
-
 using Toolkit = DragSourceProcess::Toolkit;
 
 struct DragCase
@@ -110,7 +82,7 @@ protected:
         return HBObjectStore::shared()->defaultContext()->fetchItems();
     }
 
-    DropTarget m_target;
+    IntakeDropTarget m_target;
 };
 
 const QString kUrl = QStringLiteral("https://example.org/docs/page.html");

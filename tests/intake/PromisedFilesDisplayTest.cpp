@@ -12,6 +12,7 @@
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "HBPasteboardHelper.h"
+#include "IntakeDropTarget.h"
 #include "PasteboardFile.h"
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
@@ -36,34 +37,6 @@
 namespace T = PasteboardTypes;
 
 namespace {
-
-/// Takes drags from other programs as the shelf list does.
-class DropTarget : public QWidget
-{
-public:
-    int drops = 0;
-    bool accepted = false;
-
-protected:
-    void dragEnterEvent(QDragEnterEvent *event) override
-    {
-        if (!event->source()
-            && HBMimeTypes::formatsCanCarry(
-                event->mimeData()->formats(), HBPasteboardHelper::shelfDropTypes()))
-            event->acceptProposedAction();
-    }
-    void dragMoveEvent(QDragMoveEvent *event) override { event->acceptProposedAction(); }
-    void dropEvent(QDropEvent *event) override
-    {
-        const HBDraggingInfo info(*event);
-        accepted = HBPasteboardHelper::sharedHelper().acceptDrop(info.draggingPasteboard(), &info);
-        ++drops;
-        if (accepted)
-            event->acceptProposedAction();
-        else
-            event->ignore();
-    }
-};
 
 using Toolkit = DragSourceProcess::Toolkit;
 
@@ -102,7 +75,7 @@ protected:
     static bool filled(const PasteboardItem *item) { return item->mainType() != nullptr; }
 
     std::unique_ptr<HBDirectSave> m_directSave;
-    DropTarget m_target;
+    IntakeDropTarget m_target;
 };
 
 struct PromiseCase

@@ -16,6 +16,7 @@ bool FocusedTestWindow::start(const QString &program, const QStringList &argumen
         || !TestSupport::waitUntil([&] { return m_process.canReadLine(); }, std::chrono::seconds(10)))
         return false;
     m_window = m_process.readLine().trimmed().toULongLong();
-    TestSupport::runProgram(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(m_window)});
+    TestSupport::runProgram(
+        QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(m_window)});
     return TestSupport::waitUntil([&] { return TestSupport::activeWindow() == m_window; });
 }
