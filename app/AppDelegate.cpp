@@ -101,7 +101,10 @@ void AppDelegate::applicationDidFinishLaunching()
     addNVCNotificationObservers();
     addNotificationObservers();
     // The hot key and the screenshot monitor start a turn after the first frame
-    // (startBackgroundServices): neither is anything the first frame needs.
+    // (startBackgroundServices): neither is anything the first frame needs. The tray icon
+    // object exists now, for the shelf to hand its menu to; the icon itself is put into the
+    // tray after the first frame, since asking the desktop for a tray takes a bus round trip
+    // and an SVG renderer.
     makeStatusItemIfNeeded();
 
     // The shelf's own set-up loads the list and shows it when it holds items. Its rows'
@@ -117,7 +120,11 @@ void AppDelegate::applicationDidFinishLaunching()
     // Without a window to wait for, the deferred work runs as soon as the event loop does;
     // a quit before it still runs it.
     QTimer::singleShot(showing ? firstFrameDeadlineMs : 0, this, &AppDelegate::applicationDidShowFirstFrame);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationDidShowFirstFrame);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        // The files are still written; no window or tray icon appears on the way out.
+        m_quitting = true;
+        applicationDidShowFirstFrame();
+    });
 
     NVCConfig config;
     config.showsRunAtLoginButton = true;
@@ -126,8 +133,14 @@ void AppDelegate::applicationDidFinishLaunching()
     config.isAppStore = false;
     NVCore::sharedInstance().applicationDidLaunchWithConfig(config);
 
-    if (NVCore::sharedInstance().canShowMainWindow())
-        finishLaunchPresentation();
+    if (NVCore::sharedInstance().canShowMainWindow()) {
+        // The shelf on screen comes first: the welcome pane is built right after its first
+        // frame. Without a shelf to show, the welcome pane is the first frame.
+        if (showing && !m_firstFrameShown)
+            m_presentationDue = true;
+        else
+            finishLaunchPresentation();
+    }
 }
 
 void AppDelegate::setupCoreData()
@@ -240,6 +253,11 @@ void AppDelegate::applicationDidShowFirstFrame()
         return;
     m_firstFrameShown = true;
     HBShelfItemModel::lookUpDeferredTypeIcons();
+    // Queued on the file worker before the search for unwritten items, as it was when the
+    // shelf asked for it while being set up: the worker, its store connection and the walk
+    // over the storage folder no longer compete with the first frame for the processor.
+    if (m_dockWindowController && !m_quitting)
+        m_dockWindowController->cleanupStorageFolder();
     if (std::exchange(m_recoveryDue, false)) {
         HBFileManager::sharedManager().recoverUnwrittenItems([] {
             // The search read every item on the file worker, whose heap arena keeps what it
@@ -248,6 +266,11 @@ void AppDelegate::applicationDidShowFirstFrame()
             HBObjectStore::shared()->releaseCachedMemory();
             malloc_trim(0);
         });
+    }
+    if (!m_quitting) {
+        showHideMenubarIcon();
+        if (std::exchange(m_presentationDue, false))
+            finishLaunchPresentation();
     }
     // A turn later, and never once the program is quitting: the key grab and the folder
     // watch are nothing the first frame needs.
@@ -370,12 +393,13 @@ void AppDelegate::makeStatusItemIfNeeded()
     // The shelf hands over its settings menu once it exists (setStatusItem).
     if (m_dockWindowController)
         m_dockWindowController->setStatusItem(m_statusItem.get());
+    // Before the first frame the icon waits for it (applicationDidShowFirstFrame).
     showHideMenubarIcon();
 }
 
 void AppDelegate::showHideMenubarIcon()
 {
-    if (!m_statusItem)
+    if (!m_statusItem || !m_firstFrameShown)
         return;
     if (HBUserDefaults::standardUserDefaults().showMenuIcon())
         m_statusItem->makeStatusItem();

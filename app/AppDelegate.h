@@ -79,7 +79,8 @@ public:
     /// Creates the tray icon with the shelf's settings menu once; later calls bring the
     /// shown icon up to date.
     void makeStatusItemIfNeeded();
-    /// Shows the tray icon while showMenuIcon is on, removes it while it is off.
+    /// Shows the tray icon while showMenuIcon is on, removes it while it is off; before the
+    /// first frame it leaves that to the first frame's follow-up.
     void showHideMenubarIcon();
     /// The global hot key and the screenshot monitor follow their settings by themselves
     /// once they run (see AppBackgroundServices); these apply the settings now.
@@ -90,7 +91,8 @@ public:
     bool menuShouldShow() override;
     void menuIconWasClicked() override;
 
-    /// Whether the launch presentation has run.
+    /// Whether the launch presentation has run: at launch, or right after the shelf's first
+    /// frame when the shelf shows at launch.
     bool didShow() const { return m_didShow; }
 
     void setMessagePresenter(MessagePresenter presenter) { m_presentMessage = std::move(presenter); }
@@ -139,5 +141,7 @@ private:
     std::unique_ptr<KRStatusItem> m_statusItem;
     bool m_didShow = false;
     bool m_recoveryDue = false;
+    bool m_presentationDue = false;
+    bool m_quitting = false;
     bool m_firstFrameShown = false;
 };

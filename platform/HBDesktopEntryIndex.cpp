@@ -190,10 +190,13 @@ void HBDesktopEntryIndex::load()
     for (const QString &dataDirectory : std::as_const(m_dataDirectories)) {
         const QString root = dataDirectory + applicationsFolder;
         QList<std::pair<QString, QString>> files; // id, path
-        QDirIterator it(
-            root, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
+        QDirIterator it(root, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
+            // Tested here rather than by a name filter, which would compile a regular
+            // expression (and load its library) for a suffix. Case as the filter had it.
+            if (!path.endsWith(desktopSuffix, Qt::CaseInsensitive))
+                continue;
             QString id = QDir(root).relativeFilePath(path);
             id.chop(desktopSuffix.size());
             id.replace(u'/', u'-');

@@ -78,11 +78,13 @@ void NVPreferencesWindowController::nv_viewDidLoad()
     table->viewport()->setBackgroundRole(QPalette::Window);
     m_sidebarModel = new QStandardItemModel(table);
 
-    m_modules.push_back(KRWelcomeViewController::controller());
-    m_modules.push_back(GXGeneralPreferencesViewController::controller());
-    m_modules.push_back(HBWindowBehaviorPreferencesViewController::controller());
-    m_modules.push_back(HBApperancePreferencesViewController::controller());
-    m_modules.push_back(NVAboutViewController::controller());
+    // Each pane builds its view when it is first shown (setCurrentModule): a window opened
+    // on one pane, as at every launch, does not make the others.
+    m_modules.push_back(std::make_unique<KRWelcomeViewController>());
+    m_modules.push_back(std::make_unique<GXGeneralPreferencesViewController>());
+    m_modules.push_back(std::make_unique<HBWindowBehaviorPreferencesViewController>());
+    m_modules.push_back(std::make_unique<HBApperancePreferencesViewController>());
+    m_modules.push_back(std::make_unique<NVAboutViewController>());
     for (const auto &module : m_modules) {
         auto *item = new QStandardItem(module->moduleTitle());
         item->setEditable(false);
@@ -133,8 +135,11 @@ void NVPreferencesWindowController::setCurrentModule(NVModuleViewController *mod
         return;
     if (old)
         old->nv_viewWillDisappear();
-    if (module)
+    if (module) {
+        // Built on first show, before the pane hears of it.
+        module->view();
         module->nv_viewWillAppear();
+    }
     if (old) {
         QWidget *oldView = old->view();
         oldView->hide();

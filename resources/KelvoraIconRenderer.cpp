@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Build tool: draws the application icon (an SVG file) as the PNG sizes of the hicolor
-// icon theme, <out>/<n>x<n>/apps/<name>.png for each size given.
-// Usage: kelvora_icon_renderer ICON.svg OUT-DIR NAME SIZE...
+// Build tool: draws SVG artwork as PNG files.
+// - kelvora_icon_renderer ICON.svg OUT-DIR NAME SIZE...: the application icon as the PNG
+//   sizes of the hicolor icon theme, <out>/<n>x<n>/apps/<name>.png for each size given;
+// - kelvora_icon_renderer --image IMAGE.svg OUT-DIR: an image at its own size and at twice
+//   it, <out>/<image>.png and <out>/<image>@2x.png (the name Qt looks for on dense screens).
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -10,12 +13,53 @@
 
 #include <cstdio>
 
+namespace {
+
+bool drawInto(QSvgRenderer &renderer, const QSize &size, const QString &file)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter);
+    }
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !image.save(file, "PNG")) {
+        std::fprintf(stderr, "kelvora_icon_renderer: cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    return true;
+}
+
+int drawImage(const QStringList &arguments)
+{
+    if (arguments.size() != 4) {
+        std::fprintf(stderr, "usage: kelvora_icon_renderer --image IMAGE.svg OUT-DIR\n");
+        return 2;
+    }
+    QSvgRenderer renderer(arguments.at(2));
+    const QSize size = renderer.defaultSize();
+    if (!renderer.isValid() || size.isEmpty()) {
+        std::fprintf(stderr, "kelvora_icon_renderer: cannot read %s\n", qPrintable(arguments.at(2)));
+        return 1;
+    }
+    const QString base = arguments.at(3) + u'/' + QFileInfo(arguments.at(2)).completeBaseName();
+    return drawInto(renderer, size, base + QStringLiteral(".png"))
+            && drawInto(renderer, size * 2, base + QStringLiteral("@2x.png"))
+        ? 0
+        : 1;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     // Drawing into images needs no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList arguments = QGuiApplication::arguments();
+    if (arguments.size() > 1 && arguments.at(1) == QLatin1String("--image"))
+        return drawImage(arguments);
     if (arguments.size() < 5) {
         std::fprintf(stderr, "usage: kelvora_icon_renderer ICON.svg OUT-DIR NAME SIZE...\n");
         return 2;
@@ -32,19 +76,10 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "kelvora_icon_renderer: bad size %s\n", qPrintable(argument));
             return 2;
         }
-        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            renderer.render(&painter);
-        }
-        const QString folder = QStringLiteral("%1/%2x%2/apps").arg(arguments.at(2)).arg(size);
-        const QString file = folder + u'/' + arguments.at(3) + QStringLiteral(".png");
-        if (!QDir().mkpath(folder) || !image.save(file, "PNG")) {
-            std::fprintf(stderr, "kelvora_icon_renderer: cannot write %s\n", qPrintable(file));
+        const QString file
+            = QStringLiteral("%1/%2x%2/apps/%3.png").arg(arguments.at(2)).arg(size).arg(arguments.at(3));
+        if (!drawInto(renderer, QSize(size, size), file))
             return 1;
-        }
     }
     return 0;
 }

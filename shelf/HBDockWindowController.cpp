@@ -118,7 +118,6 @@ void HBDockWindowController::commonInit()
         m_views.clearButton->setDarkImageName(QStringLiteral("icon-clear-dark"));
     makeTrackingArea();
     updateAlpha();
-    cleanupStorageFolder();
     if (m_views.arrowImageView)
         m_overlay->arrow()->setOriginalFrame(m_views.arrowImageView->geometry());
 }

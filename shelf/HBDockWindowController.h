@@ -359,9 +359,11 @@ private:
     void makeTrackingArea();
     void updateDragOperation();
     void registerDropTypes();
-    void cleanupStorageFolder();
 
 public:
+    /// Removes what the storage folder holds for no item, on the file worker. The program
+    /// asks for it once the shelf's first frame is on screen.
+    void cleanupStorageFolder();
     /// Closes the preview popover, if it is shown.
     void closePreviewPopover();
     bool isPreviewPopoverShown() const;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBNoInteractionImageView.h"
 
-#include "KelvoraResources.h"
+#include "NVImages.h"
 
 #include <QPainter>
 
@@ -19,7 +19,7 @@ HBNoInteractionImageView::HBNoInteractionImageView(QWidget *parent)
 void HBNoInteractionImageView::setImageName(const QString &name)
 {
     m_imageName = name;
-    setImage(QIcon(KelvoraResources::imagePath(name)));
+    setImage(NVImages::iconNamed(name));
 }
 
 void HBNoInteractionImageView::setImage(const QIcon &image)

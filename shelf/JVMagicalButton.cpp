@@ -2,8 +2,8 @@
 #include "JVMagicalButton.h"
 
 #include "HBUserDefaults.h"
-#include "KelvoraResources.h"
 #include "NSColorHelpers.h"
+#include "NVImages.h"
 
 #include <QPainter>
 
@@ -21,7 +21,7 @@ JVMagicalButton::JVMagicalButton(QWidget *parent)
 void JVMagicalButton::setImageName(const QString &name)
 {
     m_imageName = name;
-    setOriginalImage(QIcon(KelvoraResources::imagePath(name)));
+    setOriginalImage(NVImages::iconNamed(name));
 }
 
 void JVMagicalButton::setOriginalImage(const QIcon &image)
@@ -38,7 +38,7 @@ void JVMagicalButton::setDarkImage(const QIcon &image)
 
 void JVMagicalButton::setDarkImageName(const QString &name)
 {
-    setDarkImage(QIcon(KelvoraResources::imagePath(name)));
+    setDarkImage(NVImages::iconNamed(name));
 }
 
 void JVMagicalButton::setWindowColor(const QColor &color)

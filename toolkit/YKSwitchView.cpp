@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "YKSwitchView.h"
 
+#include "NVVectorImage.h"
+
 #include "HBUserDefaults.h"
 #include "KelvoraResources.h"
 
@@ -10,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 #include <QVariantAnimation>
 
 namespace {
@@ -67,9 +68,9 @@ QAccessibleInterface *accessibleFactory(const QString &className, QObject *objec
 
 YKSwitchView::YKSwitchView(QWidget *parent)
     : QWidget(parent)
-    , m_containerImage(std::make_unique<QSvgRenderer>(KelvoraResources::imagePath(containerImage)))
-    , m_backgroundImage(std::make_unique<QSvgRenderer>(KelvoraResources::imagePath(backgroundImage)))
-    , m_handleImage(std::make_unique<QSvgRenderer>(KelvoraResources::imagePath(handleImage)))
+    , m_containerImage(std::make_unique<NVVectorImage>(KelvoraResources::imagePath(containerImage)))
+    , m_backgroundImage(std::make_unique<NVVectorImage>(KelvoraResources::imagePath(backgroundImage)))
+    , m_handleImage(std::make_unique<NVVectorImage>(KelvoraResources::imagePath(handleImage)))
 {
     static const bool accessibleInstalled = [] {
         QAccessible::installFactory(accessibleFactory);

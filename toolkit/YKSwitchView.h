@@ -9,7 +9,7 @@
 #include <memory>
 
 class HBUserDefaults;
-class QSvgRenderer;
+class NVVectorImage;
 class QVariantAnimation;
 
 /// An on/off switch drawn from three images: a track that slides under a fixed frame and
@@ -107,9 +107,9 @@ private:
     void finishChange();
     void toggleByUser();
 
-    std::unique_ptr<QSvgRenderer> m_containerImage;
-    std::unique_ptr<QSvgRenderer> m_backgroundImage;
-    std::unique_ptr<QSvgRenderer> m_handleImage;
+    std::unique_ptr<NVVectorImage> m_containerImage;
+    std::unique_ptr<NVVectorImage> m_backgroundImage;
+    std::unique_ptr<NVVectorImage> m_handleImage;
     QPointer<QVariantAnimation> m_animation;
     QRect m_containerFrame;
     QRect m_backgroundFrame;

@@ -316,10 +316,23 @@ X11Workspace::X11Workspace(QObject *parent)
     xcb_flush(m_x->connection);
 
     m_events->listen(m_x->xcb);
-    updateFrontmost();
 }
 
 X11Workspace::~X11Workspace() = default;
+
+HBRunningApplication X11Workspace::frontmostApplication() const
+{
+    if (!m_frontmostKnown) {
+        auto *self = const_cast<X11Workspace *>(this);
+        self->updateFrontmost(false);
+        // Announced like any later change, but a turn later: a getter calls nobody back.
+        if (!m_frontmost.bundleIdentifier.isEmpty())
+            QMetaObject::invokeMethod(
+                self, [self] { Q_EMIT self->frontmostApplicationChanged(self->m_frontmost); },
+                Qt::QueuedConnection);
+    }
+    return m_frontmost;
+}
 
 bool X11Workspace::isConnected() const
 {
@@ -355,10 +368,11 @@ void X11Workspace::readEvents()
         updateFrontmost();
 }
 
-void X11Workspace::updateFrontmost()
+void X11Workspace::updateFrontmost(bool notify)
 {
     if (!m_x->connected())
         return;
+    m_frontmostKnown = true;
     HBRunningApplication frontmost;
     const xcb_window_t active = m_x->activeWindow();
     if (active == XCB_WINDOW_NONE) {
@@ -388,6 +402,6 @@ void X11Workspace::updateFrontmost()
     const bool changed = !frontmost.isSameApplication(m_frontmost);
     m_frontmost = frontmost;
     m_events->readSoon();
-    if (changed)
+    if (changed && notify)
         Q_EMIT frontmostApplicationChanged(m_frontmost);
 }

@@ -23,14 +23,18 @@ public:
     /// Whether the X server could be reached.
     bool isConnected() const;
 
-    HBRunningApplication frontmostApplication() const override { return m_frontmost; }
+    /// Described when first asked for, not at construction: describing an application
+    /// reads the desktop-entry index, which a program's start rarely needs.
+    HBRunningApplication frontmostApplication() const override;
     QList<HBRunningApplication> runningApplications() const override;
 
 private:
     void readEvents();
-    void updateFrontmost();
+    /// Reads the active window's application; reports a change when `notify` is set.
+    void updateFrontmost(bool notify = true);
 
     std::unique_ptr<X11WorkspacePrivate> m_x;
     std::unique_ptr<XcbEventNotifier> m_events;
     HBRunningApplication m_frontmost;
+    bool m_frontmostKnown = false;
 };

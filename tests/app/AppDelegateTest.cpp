@@ -3,12 +3,15 @@
 #include "AppBackgroundServices.h"
 #include "HBDBusService.h"
 #include "HBDockWindowController.h"
+#include "HBFileManager.h"
 #include "HBNotificationCenter.h"
 #include "HBNotifications.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
+#include "HBPanel.h"
 #include "HBPasteboardHelper.h"
 #include "HBPaths.h"
+#include "HBPreferencesOpener.h"
 #include "HBShelfItemModel.h"
 #include "HBUserDefaults.h"
 #include "KRStatusItem.h"
@@ -26,6 +29,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -289,6 +293,36 @@ TEST_F(AppDelegateTest, WorkLeftForAfterTheFirstFrameStillRuns)
         TestSupport::readFile(item->files().first()->path()), QByteArray("written after the first frame"));
 }
 
+TEST_F(AppDelegateTest, AShelfShownAtLaunchComesBeforeTheWelcomePaneTheTrayIconAndTheCleanUp)
+{
+    // A stored item: the shelf shows at launch. A file in the storage folder that no item
+    // refers to is what the clean-up removes.
+    ASSERT_TRUE(HBObjectStore::shared()->setup());
+    PasteboardItem *saved = PasteboardItem::create();
+    saved->setTitle(QStringLiteral("kept"));
+    ASSERT_TRUE(HBObjectStore::shared()->defaultContext()->saveAndWait());
+    HBObjectStore::shared()->close();
+    const QString stray = HBFileManager::basePath() + QStringLiteral("/left over/stray.txt");
+    ASSERT_TRUE(TestSupport::writeFile(stray, "no item refers to this"));
+
+    delegate.applicationDidFinishLaunching();
+    ASSERT_NE(delegate.dockWindowController()->panel(), nullptr);
+    EXPECT_TRUE(delegate.dockWindowController()->panel()->isVisible());
+    // Nothing but the shelf before its first frame...
+    EXPECT_FALSE(delegate.didShow());
+    EXPECT_FALSE(delegate.preferencesOpener()->hasController());
+    ASSERT_NE(delegate.statusItem(), nullptr);
+    EXPECT_EQ(delegate.statusItem()->statusItem(), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(stray));
+
+    // ...and all of it once the frame is out.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return delegate.didShow(); }));
+    EXPECT_TRUE(delegate.preferencesOpener()->hasController());
+    EXPECT_NE(delegate.statusItem()->statusItem(), nullptr);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !QFileInfo::exists(stray); }));
+    EXPECT_EQ(HBObjectStore::shared()->defaultContext()->countItems(), 1);
+}
+
 TEST_F(AppDelegateTest, ANewScreenshotOnTheDesktopBecomesAnItemWhileTheSettingIsOn)
 {
     const QString desktop = TestSupport::home() + QStringLiteral("/Desktop");
@@ -321,7 +355,8 @@ TEST_F(AppDelegateTest, TheTrayIconIsMadeOnceWithTheShelfsMenuAndFollowsItsSetti
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->delegate(), &delegate);
     EXPECT_EQ(item->contextMenu(), delegate.dockWindowController()->settingsMenu());
-    EXPECT_NE(item->statusItem(), nullptr);
+    // Put into the tray once the first frame is out of the way.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return item->statusItem() != nullptr; }));
 
     HBUserDefaults &settings = HBUserDefaults::standardUserDefaults();
     settings.setShowMenuIcon(false);

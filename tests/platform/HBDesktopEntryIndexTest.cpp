@@ -40,6 +40,8 @@ protected:
         writeSystem("org.kde.dolphin.desktop", application("Dolphin"));
         writeSystem(
             "homepage.desktop", "[Desktop Entry]\nType=Link\nName=Homepage\nURL=https://example.org\n");
+        // An editor's backup beside the entries: not an entry, whatever it says.
+        writeSystem("notes.desktop.bak", application("Notes backup", "StartupWMClass=NotesApp\n"));
         writeSystem("broken.desktop", bytes("\xff\xfe\x00[Desktop Entry\n=\n===\nType"));
     }
 
@@ -80,6 +82,7 @@ const MatchRow matchRows[] = {
     {"user folder wins over system folder", "shared", "Shared", "shared", "User copy"},
     {"Hidden in the user folder removes the system entry", "removed", "Removed", nullptr, nullptr},
     {"a link is no application", "homepage", "Homepage", nullptr, nullptr},
+    {"a file without the suffix is no entry", "notesapp", "NotesApp", nullptr, nullptr},
     {"unknown class", "nothing", "Nothing", nullptr, nullptr},
     {"no class at all", "", "", nullptr, nullptr},
 };

@@ -126,6 +126,27 @@ protected:
     QList<HBRunningApplication> m_changes;
 };
 
+TEST_F(X11WorkspaceTest, AWorkspaceMadeWhileAnApplicationIsActiveNamesItWhenAskedAndAnnouncesIt)
+{
+    OtherApplication gamma
+        = start({QStringLiteral("--instance"), QStringLiteral("gamma"), QStringLiteral("--class"),
+            QStringLiteral("GammaClass"), QStringLiteral("--title"), QStringLiteral("Gamma")});
+    ASSERT_EQ(gamma.windows.size(), 1);
+    activate(gamma.windows.at(0));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return activeWindow() == gamma.windows.at(0); }));
+
+    // Made after the activation: nothing is read until asked, and the first answer is right.
+    std::unique_ptr<HBWorkspace> later = HBWorkspaceFactory::create();
+    QList<HBRunningApplication> announced;
+    QObject::connect(later.get(), &HBWorkspace::frontmostApplicationChanged, &m_owner,
+        [&](const HBRunningApplication &application) { announced.append(application); });
+    EXPECT_EQ(later->frontmostApplication().bundleIdentifier, QStringLiteral("GammaClass"));
+    EXPECT_TRUE(announced.isEmpty()) << "announced from inside the question";
+    // Listeners that never asked hear of it once, a turn later.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !announced.isEmpty(); }));
+    EXPECT_EQ(announced.first().bundleIdentifier, QStringLiteral("GammaClass"));
+}
+
 TEST_F(X11WorkspaceTest, FollowsTheFrontmostApplication)
 {
     OtherApplication alpha

@@ -76,6 +76,23 @@ TEST_F(PreferencesWindowTest, StartsOnTheWelcomePaneWithFivePanesInSidebarOrder)
     EXPECT_TRUE(controller->canHide());
 }
 
+TEST_F(PreferencesWindowTest, APaneIsBuiltWhenFirstShown)
+{
+    // Opened on the welcome pane, as at every launch: the other panes are not made.
+    const QList<NVModuleViewController *> modules = controller->modules();
+    ASSERT_EQ(modules.size(), 5);
+    EXPECT_TRUE(modules.at(NVPreferencesWindowController::WelcomeRow)->isViewLoaded());
+    for (qsizetype row = 1; row < modules.size(); ++row)
+        EXPECT_FALSE(modules.at(row)->isViewLoaded()) << qPrintable(modules.at(row)->moduleTitle());
+
+    controller->selectModuleAtRow(NVPreferencesWindowController::AboutRow);
+    NVModuleViewController *about = modules.at(NVPreferencesWindowController::AboutRow);
+    ASSERT_EQ(controller->currentModule(), about);
+    ASSERT_TRUE(about->isViewLoaded());
+    EXPECT_NE(about->view()->parentWidget(), nullptr);
+    EXPECT_FALSE(modules.at(NVPreferencesWindowController::GeneralRow)->isViewLoaded());
+}
+
 TEST_F(PreferencesWindowTest, WindowTitleFollowsThePane)
 {
     const struct
