@@ -60,14 +60,13 @@ public:
     int count() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
 
-    /// setItems() for the items of `ids` (HBObjectContext::fetchItemIDs()) in `context`,
-    /// without making them: rows keep an id until their item is asked for.
-    void setItemIDs(const QList<qint64> &ids, HBObjectContext *context);
-
     /// Makes the rows show `items`: rows of items that are gone are removed, new items are
     /// inserted, moved items are moved, and every remaining row is reported as changed
     /// (its title or picture may be new).
     void setItems(const QList<PasteboardItem *> &items);
+    /// setItems() for the items of `ids` (HBObjectContext::fetchItemIDs()) in `context`,
+    /// without making them: rows keep an id until their item is asked for.
+    void setItemIDs(const QList<qint64> &ids, HBObjectContext *context);
     /// Appends one row.
     void appendItem(PasteboardItem *item);
     /// Removes the rows at `rows` (any order; out-of-range rows are ignored).
