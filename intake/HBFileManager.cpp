@@ -249,16 +249,32 @@ QList<HBObjectID> HBFileManager::prepareUnwrittenItems()
         return {};
     std::unique_ptr<HBObjectContext> context = store->newContext();
     QString error;
-    const QList<HBManagedObject *> objects
-        = context->executeFetchRequest(PasteboardItem::fetchRequest(), &error);
+    const QString base = basePath() + u'/';
+    // Most items are skipped on what the store says of them (a file of the user's, or a file
+    // list to hand out as it is) or on a look at their written files: only the others are
+    // read, so that a long list costs a query and no object per item.
+    const QList<HBObjectContext::ItemFilePaths> candidates
+        = context->fetchItemsWithFilesOnlyIn(base, T::NSFilenamesPboardType, &error);
     if (!error.isEmpty()) {
         qCWarning(lcIntake, "[DEBUG] Could not look for items without their files: %s", qPrintable(error));
         return {};
     }
-    const QString base = basePath() + u'/';
+    QList<qint64> unwritten;
+    for (const HBObjectContext::ItemFilePaths &candidate : candidates) {
+        const bool hasFile
+            = std::any_of(candidate.paths.cbegin(), candidate.paths.cend(), [](const QString &path) {
+                  const QFileInfo info(path);
+                  return info.exists() || info.isSymLink();
+              });
+        if (!hasFile)
+            unwritten.append(candidate.item);
+    }
+    const QList<PasteboardItem *> items = context->itemsWithIDs(unwritten);
+    context->prefetchChildren(items, T::NSFilenamesPboardType);
     QList<HBObjectID> ids;
-    for (HBManagedObject *object : objects) {
-        auto *item = static_cast<PasteboardItem *>(object);
+    for (PasteboardItem *item : items) {
+        if (!item)
+            continue;
         // Written files live in the storage folder; records elsewhere are the user's own
         // files, which the user may move or delete: those are never written again.
         QList<PasteboardFile *> missing;

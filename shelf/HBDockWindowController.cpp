@@ -464,7 +464,14 @@ void HBDockWindowController::resetForceShowWindow()
 
 void HBDockWindowController::reloadData()
 {
-    m_model->setItems(HBObjectStore::shared()->defaultContext()->fetchItems());
+    // The ids alone: the rows make their items when they are drawn or acted on.
+    HBObjectContext *context = HBObjectStore::shared()->defaultContext();
+    QString error;
+    const QList<qint64> ids = context->fetchItemIDs(&error);
+    if (error.isEmpty())
+        m_model->setItemIDs(ids, context);
+    else
+        qCWarning(lcShelf, "[DEBUG] Could not read the shelf's items: %s", qPrintable(error));
     updateContentView();
 }
 

@@ -97,13 +97,8 @@ void HBItemCommands::beep()
 
 QList<PasteboardItem *> HBItemCommands::selectedItems() const
 {
-    QList<PasteboardItem *> items;
     const QList<int> rows = m_host.selectedRows ? m_host.selectedRows() : QList<int>();
-    for (int row : rows) {
-        if (PasteboardItem *item = m_model->itemAt(row))
-            items.append(item);
-    }
-    return items;
+    return m_model->itemsAt(rows);
 }
 
 PasteboardItem *HBItemCommands::firstSelectedItem(int *row) const

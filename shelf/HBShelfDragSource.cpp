@@ -92,13 +92,9 @@ bool HBShelfDragSource::writeRows(const QList<int> &rows, Pasteboard *pasteboard
     m_draggingIndexes = valid;
     m_draggingItems.clear();
     m_takenByShelf = false;
-    QList<PasteboardItem *> items;
-    for (int row : valid) {
-        if (PasteboardItem *item = m_model->itemAt(row)) {
-            items.append(item);
-            m_draggingItems.append(item);
-        }
-    }
+    const QList<PasteboardItem *> items = m_model->itemsAt(valid);
+    for (PasteboardItem *item : items)
+        m_draggingItems.append(item);
     if (!pasteboard)
         return true;
     // The first drag after the list was loaded would otherwise read each item's

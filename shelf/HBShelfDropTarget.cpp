@@ -187,6 +187,8 @@ void HBShelfDropTarget::removeItemsAtIndexes(const QList<int> &rows, bool delete
     HBObjectContext *context = HBObjectStore::shared()->defaultContext();
     QList<PasteboardItem *> removed;
     QList<PasteboardItem::OwnFiles> files;
+    // The rows' items read together, rather than a block at a time below.
+    m_model->itemsAt(valid);
     for (int row : valid) {
         PasteboardItem *item = m_model->itemAt(row);
         if (!item)

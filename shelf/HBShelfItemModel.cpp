@@ -2,6 +2,7 @@
 #include "HBShelfItemModel.h"
 
 #include "HBFileCoordinator.h"
+#include "HBObjectContext.h"
 #include "HBRowPictures.h"
 #include "HBTypeIcons.h"
 #include "PasteboardItem.h"
@@ -19,6 +20,11 @@ constexpr double missingAlpha = 0.35;
 // Rearrangements with more moves than this are announced as one reset: announcing each
 // move costs a search of the list, which adds up for a reversed list of thousands.
 constexpr int maximumAnnouncedMoves = 256;
+
+// A row's item is read with those of the rows around it, which a view draws together: a
+// screenful costs a query rather than one per row.
+constexpr int loadBehind = 16;
+constexpr int loadAhead = 48;
 
 QString extensionOf(const QString &title)
 {
@@ -79,14 +85,14 @@ HBShelfItemModel::~HBShelfItemModel()
 
 int HBShelfItemModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant HBShelfItemModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    PasteboardItem *item = m_items.at(index.row());
+    PasteboardItem *item = itemAt(index.row());
     if (!item)
         return {};
     switch (role) {
@@ -128,155 +134,275 @@ Qt::ItemFlags HBShelfItemModel::flags(const QModelIndex &index) const
     return flags;
 }
 
+qint64 HBShelfItemModel::keyOf(const Row &row)
+{
+    if (const PasteboardItem *item = row.item.data())
+        return item->objectID().rowId;
+    return row.id;
+}
+
+HBShelfItemModel::Row HBShelfItemModel::rowFor(PasteboardItem *item)
+{
+    return {item ? item->objectID().rowId : 0, item};
+}
+
+void HBShelfItemModel::loadRows(const QList<int> &rows) const
+{
+    HBObjectContext *context = m_context.data();
+    QList<int> wanted;
+    QList<qint64> ids;
+    for (int row : rows) {
+        if (row < 0 || row >= m_rows.size())
+            continue;
+        Row &entry = m_rows[row];
+        if (entry.item || entry.id == 0)
+            continue;
+        if (!context) {
+            // The store the ids came from is gone: so are their items.
+            entry.id = 0;
+            continue;
+        }
+        wanted.append(row);
+        ids.append(entry.id);
+    }
+    if (ids.isEmpty())
+        return;
+    const QList<PasteboardItem *> items = context->itemsWithIDs(ids);
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        Row &entry = m_rows[wanted.at(i)];
+        entry.item = items.at(i);
+        // An item gone from the store is not looked for again.
+        if (!entry.item)
+            entry.id = 0;
+    }
+}
+
+bool HBShelfItemModel::isRowLoaded(int row) const
+{
+    return row >= 0 && row < m_rows.size() && (m_rows.at(row).item || m_rows.at(row).id == 0);
+}
+
 int HBShelfItemModel::rowOf(const PasteboardItem *item) const
 {
     if (!item)
         return -1;
-    for (int row = 0; row < m_items.size(); ++row) {
-        if (m_items.at(row) == item)
+    const qint64 id = item->objectID().rowId;
+    const bool ownContext = m_context && item->managedObjectContext() == m_context.data();
+    for (int row = 0; row < m_rows.size(); ++row) {
+        Row &entry = m_rows[row];
+        if (entry.item == item)
             return row;
+        // A row not loaded yet stands for the item with its id.
+        if (!entry.item && ownContext && entry.id == id) {
+            entry.item = const_cast<PasteboardItem *>(item);
+            return row;
+        }
     }
     return -1;
 }
 
 void HBShelfItemModel::moveItem(int from, int to)
 {
-    const int count = int(m_items.size());
+    const int count = int(m_rows.size());
     if (from < 0 || from >= count || to < 0 || to >= count || from == to)
         return;
     // Qt names the destination as the row the moved row goes before, counted before the move.
     beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
-    m_items.move(from, to);
+    m_rows.move(from, to);
     endMoveRows();
 }
 
 void HBShelfItemModel::resetItems(const QList<PasteboardItem *> &items)
 {
     beginResetModel();
-    m_items.clear();
-    m_items.reserve(items.size());
+    m_rows.clear();
+    m_rows.reserve(items.size());
     for (PasteboardItem *item : items)
-        m_items.append(item);
+        m_rows.append(rowFor(item));
     endResetModel();
 }
 
 QList<PasteboardItem *> HBShelfItemModel::items() const
 {
+    QList<int> all;
+    all.reserve(m_rows.size());
+    for (int row = 0; row < m_rows.size(); ++row)
+        all.append(row);
+    return itemsAt(all);
+}
+
+QList<PasteboardItem *> HBShelfItemModel::itemsAt(const QList<int> &rows) const
+{
+    loadRows(rows);
     QList<PasteboardItem *> items;
-    items.reserve(m_items.size());
-    for (const QPointer<PasteboardItem> &item : m_items) {
-        if (item)
-            items.append(item);
+    items.reserve(rows.size());
+    for (int row : rows) {
+        if (row >= 0 && row < m_rows.size()) {
+            if (PasteboardItem *item = m_rows.at(row).item.data())
+                items.append(item);
+        }
     }
     return items;
 }
 
 PasteboardItem *HBShelfItemModel::itemAt(int row) const
 {
-    return row >= 0 && row < m_items.size() ? m_items.at(row).data() : nullptr;
+    if (row < 0 || row >= m_rows.size())
+        return nullptr;
+    if (!isRowLoaded(row)) {
+        // The rows around it are about to be drawn too: they are read with it.
+        QList<int> block;
+        const int first = std::max(0, row - loadBehind);
+        const int last = std::min(int(m_rows.size()) - 1, row + loadAhead);
+        block.reserve(last - first + 1);
+        for (int candidate = first; candidate <= last; ++candidate) {
+            if (!isRowLoaded(candidate))
+                block.append(candidate);
+        }
+        loadRows(block);
+    }
+    return m_rows.at(row).item.data();
+}
+
+void HBShelfItemModel::setItemIDs(const QList<qint64> &ids, HBObjectContext *context)
+{
+    if (context != m_context.data()) {
+        // Rows not loaded yet named items of the other store.
+        for (Row &row : m_rows) {
+            if (!row.item)
+                row.id = 0;
+        }
+        m_context = context;
+    }
+    QList<Row> target;
+    target.reserve(ids.size());
+    for (qint64 id : ids)
+        target.append({id, nullptr});
+    applyRows(target);
 }
 
 void HBShelfItemModel::setItems(const QList<PasteboardItem *> &items)
 {
-    if (m_items.isEmpty() && items.isEmpty())
+    QList<Row> target;
+    target.reserve(items.size());
+    for (PasteboardItem *item : items)
+        target.append(rowFor(item));
+    applyRows(target);
+}
+
+void HBShelfItemModel::applyRows(const QList<Row> &target)
+{
+    if (m_rows.isEmpty() && target.isEmpty())
         return;
-    if (m_items.isEmpty()) {
-        beginInsertRows({}, 0, int(items.size()) - 1);
-        m_items.reserve(items.size());
-        for (PasteboardItem *item : items)
-            m_items.append(item);
+    if (m_rows.isEmpty()) {
+        beginInsertRows({}, 0, int(target.size()) - 1);
+        m_rows = target;
         endInsertRows();
         return;
     }
-    if (items.isEmpty()) {
-        beginRemoveRows({}, 0, int(m_items.size()) - 1);
-        m_items.clear();
+    if (target.isEmpty()) {
+        beginRemoveRows({}, 0, int(m_rows.size()) - 1);
+        m_rows.clear();
         endRemoveRows();
         return;
     }
 
+    // A row whose item is gone has no key (0) and leaves.
+    const auto keyed = [](const Row &row) { return row.item || row.id != 0; };
     // 1. Remove the rows whose items are gone, in blocks, from the bottom up.
-    const QSet<const PasteboardItem *> wanted(items.cbegin(), items.cend());
-    for (int row = int(m_items.size()) - 1; row >= 0;) {
-        if (m_items.at(row) && wanted.contains(m_items.at(row).data())) {
+    QSet<qint64> wanted;
+    wanted.reserve(target.size());
+    for (const Row &row : target)
+        wanted.insert(keyOf(row));
+    const auto kept
+        = [&](int row) { return keyed(m_rows.at(row)) && wanted.contains(keyOf(m_rows.at(row))); };
+    for (int row = int(m_rows.size()) - 1; row >= 0;) {
+        if (kept(row)) {
             --row;
             continue;
         }
         int first = row;
-        while (first > 0 && !(m_items.at(first - 1) && wanted.contains(m_items.at(first - 1).data())))
+        while (first > 0 && !kept(first - 1))
             --first;
         beginRemoveRows({}, first, row);
-        m_items.remove(first, row - first + 1);
+        m_rows.remove(first, row - first + 1);
         endRemoveRows();
         row = first - 1;
     }
 
     // 2. Put the remaining rows into the new order.
-    applyMoves(items);
+    applyMoves(target);
 
     // 3. Insert the new items at their places, in blocks.
-    QSet<const PasteboardItem *> present;
-    present.reserve(m_items.size());
-    for (const QPointer<PasteboardItem> &item : m_items)
-        present.insert(item.data());
-    for (int i = 0; i < items.size();) {
-        if (present.contains(items.at(i))) {
+    QSet<qint64> present;
+    present.reserve(m_rows.size());
+    for (const Row &row : std::as_const(m_rows))
+        present.insert(keyOf(row));
+    for (int i = 0; i < target.size();) {
+        if (present.contains(keyOf(target.at(i)))) {
+            // An item the row did not hold yet (a row loaded by id meets its item).
+            if (target.at(i).item && !m_rows.at(i).item)
+                m_rows[i].item = target.at(i).item;
             ++i;
             continue;
         }
         int last = i;
-        while (last + 1 < items.size() && !present.contains(items.at(last + 1)))
+        while (last + 1 < target.size() && !present.contains(keyOf(target.at(last + 1))))
             ++last;
         beginInsertRows({}, i, last);
         for (int k = i; k <= last; ++k)
-            m_items.insert(k, items.at(k));
+            m_rows.insert(k, target.at(k));
         endInsertRows();
         i = last + 1;
     }
 
     // Titles and pictures may have changed on any row.
-    if (!m_items.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_items.size()) - 1));
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
 }
 
-void HBShelfItemModel::applyMoves(const QList<PasteboardItem *> &target)
+void HBShelfItemModel::applyMoves(const QList<Row> &target)
 {
     // The order the kept rows must take: the target's order restricted to them.
-    QSet<const PasteboardItem *> kept;
-    kept.reserve(m_items.size());
-    for (const QPointer<PasteboardItem> &item : m_items)
-        kept.insert(item.data());
-    QList<PasteboardItem *> order;
-    order.reserve(m_items.size());
-    for (PasteboardItem *item : target) {
-        if (kept.contains(item))
-            order.append(item);
+    QSet<qint64> kept;
+    kept.reserve(m_rows.size());
+    for (const Row &row : std::as_const(m_rows))
+        kept.insert(keyOf(row));
+    QList<qint64> order;
+    order.reserve(m_rows.size());
+    for (const Row &row : target) {
+        if (kept.contains(keyOf(row)))
+            order.append(keyOf(row));
     }
     int misplaced = 0;
     for (int i = 0; i < order.size(); ++i) {
-        if (m_items.at(i) != order.at(i))
+        if (keyOf(m_rows.at(i)) != order.at(i))
             ++misplaced;
     }
     if (misplaced == 0)
         return;
     if (misplaced > maximumAnnouncedMoves) {
+        QHash<qint64, Row> byKey;
+        byKey.reserve(m_rows.size());
+        for (const Row &row : std::as_const(m_rows))
+            byKey.insert(keyOf(row), row);
         beginResetModel();
-        m_items.clear();
-        for (PasteboardItem *item : order)
-            m_items.append(item);
+        m_rows.clear();
+        for (qint64 key : std::as_const(order))
+            m_rows.append(byKey.value(key));
         endResetModel();
         return;
     }
     for (int i = 0; i < order.size(); ++i) {
-        if (m_items.at(i) == order.at(i))
+        if (keyOf(m_rows.at(i)) == order.at(i))
             continue;
         int from = i + 1;
-        while (from < m_items.size() && m_items.at(from) != order.at(i))
+        while (from < m_rows.size() && keyOf(m_rows.at(from)) != order.at(i))
             ++from;
-        if (from >= m_items.size())
+        if (from >= m_rows.size())
             continue;
         beginMoveRows({}, from, from, {}, i);
-        m_items.move(from, i);
+        m_rows.move(from, i);
         endMoveRows();
     }
 }
@@ -285,9 +411,9 @@ void HBShelfItemModel::appendItem(PasteboardItem *item)
 {
     if (!item)
         return;
-    const int row = int(m_items.size());
+    const int row = int(m_rows.size());
     beginInsertRows({}, row, row);
-    m_items.append(item);
+    m_rows.append(rowFor(item));
     endInsertRows();
 }
 
@@ -299,7 +425,7 @@ void HBShelfItemModel::removeRowsAt(QList<int> rows)
     // keep their numbers.
     for (qsizetype i = rows.size() - 1; i >= 0;) {
         const int last = rows.at(i);
-        if (last < 0 || last >= m_items.size()) {
+        if (last < 0 || last >= m_rows.size()) {
             --i;
             continue;
         }
@@ -310,19 +436,16 @@ void HBShelfItemModel::removeRowsAt(QList<int> rows)
         }
         --i;
         beginRemoveRows({}, first, last);
-        m_items.remove(first, last - first + 1);
+        m_rows.remove(first, last - first + 1);
         endRemoveRows();
     }
 }
 
 void HBShelfItemModel::itemChanged(PasteboardItem *item)
 {
-    for (int row = 0; row < m_items.size(); ++row) {
-        if (m_items.at(row) == item) {
-            Q_EMIT dataChanged(index(row), index(row));
-            return;
-        }
-    }
+    const int row = rowOf(item);
+    if (row >= 0)
+        Q_EMIT dataChanged(index(row), index(row));
 }
 
 bool HBShelfItemModel::pictureChanged(const PasteboardItem *item)
@@ -363,8 +486,8 @@ void HBShelfItemModel::lookUpDeferredTypeIcons()
     for (const QString &title : titles)
         typeIconForTitle(title);
     for (HBShelfItemModel *model : std::as_const(deferred.models)) {
-        if (!model->m_items.isEmpty())
-            Q_EMIT model->dataChanged(model->index(0), model->index(int(model->m_items.size()) - 1),
+        if (!model->m_rows.isEmpty())
+            Q_EMIT model->dataChanged(model->index(0), model->index(int(model->m_rows.size()) - 1),
                 {Qt::DecorationRole, PictureRole});
     }
 }

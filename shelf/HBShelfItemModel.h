@@ -7,12 +7,17 @@
 #include <QList>
 #include <QPointer>
 
+class HBObjectContext;
 class HBRowPictures;
 class PasteboardItem;
 
 /// The shelf's rows: one per item, in display order (the controller's itemsArray). Every
 /// change is announced row by row (insert, remove, move, dataChanged), so that the view
 /// keeps its selection and scroll position across reloads.
+///
+/// A row loaded by setItemIDs() holds only its item's id until the item is asked for
+/// (drawn, or acted on): a long list costs a query of its ids, and items are made for the
+/// rows in sight, a block at a time, or for the rows a command touches, in one query.
 class HBShelfItemModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -45,15 +50,23 @@ public:
     /// The items in row order (items deleted meanwhile are left out).
     QList<PasteboardItem *> items() const;
     PasteboardItem *itemAt(int row) const;
+    /// The items of `rows`, in that order, read together; rows out of range and rows whose
+    /// items are gone are left out.
+    QList<PasteboardItem *> itemsAt(const QList<int> &rows) const;
+    /// Whether the row's item has been made (a row loaded by id makes it on first use).
+    bool isRowLoaded(int row) const;
     /// The row of `item`; -1 when it is not listed.
     int rowOf(const PasteboardItem *item) const;
-    int count() const { return int(m_items.size()); }
-    bool isEmpty() const { return m_items.isEmpty(); }
+    int count() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
 
     /// Makes the rows show `items`: rows of items that are gone are removed, new items are
     /// inserted, moved items are moved, and every remaining row is reported as changed
     /// (its title or picture may be new).
     void setItems(const QList<PasteboardItem *> &items);
+    /// setItems() for the items of `ids` (HBObjectContext::fetchItemIDs()) in `context`,
+    /// without making them: rows keep an id until their item is asked for.
+    void setItemIDs(const QList<qint64> &ids, HBObjectContext *context);
     /// Appends one row.
     void appendItem(PasteboardItem *item);
     /// Removes the rows at `rows` (any order; out-of-range rows are ignored).
@@ -87,9 +100,24 @@ public:
     static void lookUpDeferredTypeIcons();
 
 private:
-    void applyMoves(const QList<PasteboardItem *> &target);
+    /// A row: its item once made, and the item's id (which names the row until then).
+    struct Row
+    {
+        qint64 id = 0;
+        QPointer<PasteboardItem> item;
+    };
+
+    /// What tells rows apart across reloads: the item's id (its current one, as a save
+    /// turns a temporary id into the stored one), or the id the row was loaded with.
+    static qint64 keyOf(const Row &row);
+    static Row rowFor(PasteboardItem *item);
+    void applyRows(const QList<Row> &target);
+    void applyMoves(const QList<Row> &target);
+    /// Makes the items of the rows in `rows` that have none yet, in one query.
+    void loadRows(const QList<int> &rows) const;
     QVariant typeIconData(const QString &title) const;
 
-    QList<QPointer<PasteboardItem>> m_items;
+    mutable QList<Row> m_rows;
+    QPointer<HBObjectContext> m_context;
     HBRowPictures *m_pictures;
 };

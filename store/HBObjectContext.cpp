@@ -559,6 +559,105 @@ QList<PasteboardItem *> HBObjectContext::fetchItems(bool withTypes)
     return items;
 }
 
+QList<qint64> HBObjectContext::fetchItemIDs(QString *error)
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), Q_FUNC_INFO, "a context is used by its own thread");
+    // Unsaved changes that add, remove or move an item order the list in memory, as
+    // fetchItems() does: only then are the items made.
+    const quint32 sortFields = bit(PasteboardItem::OrderField) | bit(PasteboardItem::DateField);
+    const bool pending = !m_inserted[int(HBEntity::Item)].isEmpty()
+        || std::any_of(m_deleted.cbegin(), m_deleted.cend(),
+            [](const HBManagedObject *o) { return o->m_entity == HBEntity::Item; })
+        || std::any_of(m_updated.cbegin(), m_updated.cend(), [sortFields](const HBManagedObject *o) {
+               return o->m_entity == HBEntity::Item && (o->m_changedFields & sortFields);
+           });
+    QList<qint64> ids;
+    if (pending) {
+        QString fetchError;
+        const QList<HBManagedObject *> objects
+            = executeFetchRequest(PasteboardItem::fetchRequest()
+                                      .sortedBy(QStringLiteral("order"), true)
+                                      .sortedBy(QStringLiteral("date"), false),
+                &fetchError);
+        if (!fetchError.isEmpty()) {
+            if (error)
+                *error = fetchError;
+            return {};
+        }
+        ids.reserve(objects.size());
+        for (const HBManagedObject *object : objects)
+            ids.append(object->m_rowId);
+        return ids;
+    }
+    const QList<QLatin1StringView> &columns = HBEntityDescription::of(HBEntity::Item).columns;
+    // The index on ("order", date DESC) lists its rows in this order, ties by row id: the
+    // query reads the index alone.
+    static const QString sql = QStringLiteral("SELECT id FROM PasteboardItem ORDER BY ")
+        + quoted(columns.at(PasteboardItem::OrderField)) + QStringLiteral(" ASC, ")
+        + quoted(columns.at(PasteboardItem::DateField)) + QStringLiteral(" DESC, id");
+    QMutexLocker lock(&m_connection->mutex());
+    sqlite3_stmt *statement = m_connection->statement(sql);
+    if (!statement) {
+        if (error)
+            *error = m_connection->errorMessage();
+        return {};
+    }
+    HBStatementReset reset(statement);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        ids.append(sqlite3_column_int64(statement, 0));
+    if (rc != SQLITE_DONE) {
+        if (error)
+            *error = sqliteError(m_connection->handle());
+        return {};
+    }
+    return ids;
+}
+
+QList<PasteboardItem *> HBObjectContext::itemsWithIDs(const QList<qint64> &ids)
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), Q_FUNC_INFO, "a context is used by its own thread");
+    QHash<qint64, HBManagedObject *> &known = objects(HBEntity::Item);
+    // The saved rows not in memory, as a JSON array that json_each() turns into rows: one
+    // statement for any number of them.
+    QByteArray missing("[");
+    bool anyMissing = false;
+    for (qint64 id : ids) {
+        if (id <= 0 || known.contains(id))
+            continue;
+        if (anyMissing)
+            missing += ',';
+        missing += QByteArray::number(id);
+        anyMissing = true;
+    }
+    missing += ']';
+    QList<HBManagedObject *> awoken;
+    if (anyMissing) {
+        QMutexLocker lock(&m_connection->mutex());
+        sqlite3_stmt *statement = m_connection->statement(
+            selectPrefix(HBEntity::Item) + QStringLiteral(" WHERE id IN (SELECT value FROM json_each(?1))"));
+        if (statement) {
+            HBStatementReset reset(statement);
+            sqlite3_bind_text(statement, 1, missing.constData(), int(missing.size()), SQLITE_STATIC);
+            int rc;
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+                objectFromRow(HBEntity::Item, HBStoredRow(statement, 0), awoken);
+            if (rc != SQLITE_DONE)
+                qCWarning(lcStore, "[DEBUG] Could not read items: %s",
+                    qPrintable(sqliteError(m_connection->handle())));
+        } else {
+            qCWarning(lcStore, "[DEBUG] Could not read items: %s", qPrintable(m_connection->errorMessage()));
+        }
+    }
+    for (HBManagedObject *awake : std::as_const(awoken))
+        awake->awakeFromFetch();
+    QList<PasteboardItem *> items;
+    items.reserve(ids.size());
+    for (qint64 id : ids)
+        items.append(static_cast<PasteboardItem *>(id ? known.value(id) : nullptr));
+    return items;
+}
+
 bool HBObjectContext::listsItemAfter(const PasteboardItem *item, const PasteboardItem *other)
 {
     // fetchItems()'s order: `order` ascending, `date` descending with no date last (NULL
@@ -655,6 +754,53 @@ void HBObjectContext::prefetchChildren(const QList<PasteboardItem *> &items, con
     }
     for (HBManagedObject *awake : std::as_const(awoken))
         awake->awakeFromFetch();
+}
+
+QList<HBObjectContext::ItemFilePaths> HBObjectContext::fetchItemsWithFilesOnlyIn(
+    const QString &folder, const QString &fileListType, QString *error)
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), Q_FUNC_INFO, "a context is used by its own thread");
+    // ?1 the folder, ?2 the file-list type. A record without a path counts as outside.
+    static const QString sql = QStringLiteral(
+        "SELECT i.id, f.path FROM PasteboardItem i LEFT JOIN PasteboardFile f ON f.item = i.id"
+        " WHERE NOT EXISTS (SELECT 1 FROM PasteboardFile o WHERE o.item = i.id"
+        "   AND (o.path IS NULL OR substr(o.path, 1, length(?1)) IS NOT ?1))"
+        // A file list as the main representation, whose data (that of the item's first
+        // representation of the type) is not empty.
+        " AND (EXISTS (SELECT 1 FROM PasteboardFile e WHERE e.item = i.id)"
+        "   OR NOT (EXISTS (SELECT 1 FROM PasteboardType m WHERE m.id = i.mainType AND m.type = ?2)"
+        "     AND coalesce((SELECT length(t.data) FROM PasteboardType t WHERE t.item = i.id"
+        "       AND t.type = ?2 ORDER BY t.id LIMIT 1), 0) > 0))"
+        " ORDER BY i.id, f.id");
+    QList<ItemFilePaths> result;
+    QMutexLocker lock(&m_connection->mutex());
+    sqlite3_stmt *statement = m_connection->statement(sql);
+    if (!statement) {
+        if (error)
+            *error = m_connection->errorMessage();
+        return {};
+    }
+    HBStatementReset reset(statement);
+    const QByteArray folderUtf8 = folder.toUtf8();
+    const QByteArray typeUtf8 = fileListType.toUtf8();
+    sqlite3_bind_text(statement, 1, folderUtf8.constData(), int(folderUtf8.size()), SQLITE_STATIC);
+    sqlite3_bind_text(statement, 2, typeUtf8.constData(), int(typeUtf8.size()), SQLITE_STATIC);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const qint64 item = sqlite3_column_int64(statement, 0);
+        if (result.isEmpty() || result.last().item != item)
+            result.append(ItemFilePaths{item, {}});
+        if (sqlite3_column_type(statement, 1) != SQLITE_NULL) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 1));
+            result.last().paths.append(QString::fromUtf8(text, sqlite3_column_bytes(statement, 1)));
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        if (error)
+            *error = sqliteError(m_connection->handle());
+        return {};
+    }
+    return result;
 }
 
 QList<PasteboardFile *> HBObjectContext::fetchFilesWithPath(const QString &path)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -65,6 +66,13 @@ public:
     /// representations and main representation are read in the same query (their bytes on
     /// first use; see HBFetchRequest::prefetchesTypes).
     QList<PasteboardItem *> fetchItems(bool withTypes = false);
+    /// The ids of fetchItems(), in its order, without making an object for a row: a long
+    /// list reads its ids and makes items only for the rows it shows (itemsWithIDs()).
+    /// Unsaved items have their temporary ids. Empty with `error` when the store can't be read.
+    QList<qint64> fetchItemIDs(QString *error = nullptr);
+    /// The item of each id in `ids` (nullptr where there is none): the ones in memory as they
+    /// are, the others read in one query for all of them.
+    QList<PasteboardItem *> itemsWithIDs(const QList<qint64> &ids);
     /// Whether fetchItems() lists `item` after `other` (by their values in memory).
     static bool listsItemAfter(const PasteboardItem *item, const PasteboardItem *other);
     /// The number of items, unsaved ones included.
@@ -75,6 +83,19 @@ public:
     /// those of the type `withDataType` (small ones the caller is about to read, such as
     /// file lists); the others read theirs when asked.
     void prefetchChildren(const QList<PasteboardItem *> &items, const QString &withDataType = QString());
+    /// An item and the paths of its file records.
+    struct ItemFilePaths
+    {
+        qint64 item = 0;
+        QStringList paths;
+    };
+    /// Every saved item whose file records (if any) all name paths inside `folder` (a path
+    /// that starts with it), in row order, with those paths; without the items that have no
+    /// file record, a `fileListType` main representation, and data in their first
+    /// representation of that type. Reads no object: for a pass over all items that needs
+    /// only a few of them. Empty with `error` when the store can't be read.
+    QList<ItemFilePaths> fetchItemsWithFilesOnlyIn(
+        const QString &folder, const QString &fileListType, QString *error = nullptr);
     /// File records whose `path` equals `path`.
     QList<PasteboardFile *> fetchFilesWithPath(const QString &path);
 

@@ -532,9 +532,15 @@ TEST_F(HBFileManagerTest, LaunchWritesWhatAnEarlierRunSavedButNeverWrote)
     materialise(dropped);
     ASSERT_EQ(filePaths(dropped), QStringList{own});
     ASSERT_TRUE(QFile::remove(own));
+    // Files dropped and saved but never recorded: the file list stands for them as it is.
+    const QString listedPath = TestSupport::home() + QStringLiteral("/listed file.txt");
+    ASSERT_TRUE(TestSupport::writeFile(listedPath, "listed"));
+    PasteboardItem *listed = makeItem(QStringLiteral("listed file.txt"), T::NSFilenamesPboardType,
+        {{T::NSFilenamesPboardType, PropertyList::xmlStringArray({listedPath})}});
     const HBObjectID unwrittenId = unwritten->objectID();
     const HBObjectID lostId = lost->objectID();
     const HBObjectID droppedId = dropped->objectID();
+    const HBObjectID listedId = listed->objectID();
 
     // A fresh launch: nothing of the items in memory.
     HBObjectStore::shared()->close();
@@ -559,6 +565,12 @@ TEST_F(HBFileManagerTest, LaunchWritesWhatAnEarlierRunSavedButNeverWrote)
     auto *reference = context->objectWithID<PasteboardItem>(droppedId);
     ASSERT_NE(reference, nullptr);
     EXPECT_EQ(filePaths(reference), QStringList{own});
+
+    auto *stillListed = context->objectWithID<PasteboardItem>(listedId);
+    ASSERT_NE(stillListed, nullptr);
+    EXPECT_TRUE(stillListed->files().isEmpty());
+    EXPECT_EQ(PasteboardItem::filesFromData(stillListed->dataForType(T::NSFilenamesPboardType)),
+        QStringList{listedPath});
 
     // A second launch finds nothing left to write.
     const QStringList entries = storageEntries();

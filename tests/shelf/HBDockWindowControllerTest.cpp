@@ -2,6 +2,8 @@
 // The shelf's visibility modes, placement, overlay and arrow, on the offscreen platform.
 #include "ShelfTestSupport.h"
 
+#include "../store/StoreTestSupport.h"
+
 #include "HBAnimationRunner.h"
 #include "HBAppExceptionManager.h"
 #include "HBDraggingTableView.h"
@@ -11,6 +13,7 @@
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "HBPanel.h"
+#include "HBPaths.h"
 #include "HBRoundedCornersScrollView.h"
 #include "HBShelfItemModel.h"
 #include "HBTableRowView.h"
@@ -514,6 +517,26 @@ TEST_F(ShelfTest, ReloadsKeepTheSelectionAndAnnounceRowsPrecisely)
     EXPECT_EQ(controller.itemsModel()->index(0).data().toString(), QStringLiteral("<No Title>"));
     EXPECT_TRUE(controller.tableView()->selectionModel()->isSelected(controller.itemsModel()->index(2)));
     EXPECT_EQ(resets, 0);
+}
+
+// A reload that can't read the store's list leaves the rows as they were: a failed read is
+// not an empty store.
+TEST_F(ShelfTest, ReloadThatCannotReadTheListKeepsTheRows)
+{
+    defaults().setDisableAnimations(true);
+    addItems(3);
+    HBDockWindowController &controller = shelf();
+    ASSERT_EQ(controller.itemsModel()->rowCount(), 3);
+    // The list is read through its index: damaged, it can't be read any more.
+    StoreTestSupport::overwriteRootPage(HBPaths::storeFile(), QStringLiteral("PasteboardItem_order"));
+    HBObjectStore::shared()->releaseCachedMemory();
+    QString error;
+    HBObjectStore::shared()->defaultContext()->fetchItemIDs(&error);
+    ASSERT_FALSE(error.isEmpty());
+
+    HBNotificationCenter::defaultCenter()->post(HBNotifications::DidAddItem, nullptr);
+    EXPECT_EQ(controller.itemsModel()->rowCount(), 3);
+    EXPECT_TRUE(controller.isWindowVisible());
 }
 
 TEST_F(ShelfTest, PictureChangeRedrawsItsRowAloneAtOnce)

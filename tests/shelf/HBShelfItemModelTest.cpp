@@ -201,3 +201,103 @@ TEST_F(ShelfModelTest, DrawnRowKeepsItsPictureAtRowSizeAndTheItemLetsGoOfItsOwn)
     ASSERT_EQ(remade.size(), drawn.size());
     EXPECT_EQ(remade.pixelColor(remade.width() / 2, remade.height() / 2), QColor(Qt::red));
 }
+
+// Rows loaded by id make their items only when asked, a block at a time; a reload keeps the
+// rows (and so the view's selection) of items that stay, loaded or not, also once a save has
+// given an appended item its stored id.
+TEST_F(ShelfModelTest, RowsLoadedByIdMakeTheirItemsWhenAsked)
+{
+    HBObjectContext *context = HBObjectStore::shared()->defaultContext();
+    constexpr int count = 300;
+    QList<qint64> stored;
+    {
+        // Saved by another context, so that the main one holds no object of them.
+        auto writer = HBObjectStore::shared()->newContext();
+        QList<PasteboardItem *> written;
+        for (int i = 0; i < count; ++i) {
+            PasteboardItem *item = PasteboardItem::create(writer.get());
+            item->setTitle(QStringLiteral("item %1").arg(i));
+            item->setOrder(i);
+            written.append(item);
+        }
+        ASSERT_TRUE(writer->saveAndWait());
+        for (const PasteboardItem *item : std::as_const(written))
+            stored.append(item->objectID().rowId);
+    }
+    ASSERT_EQ(context->fetchItemIDs(), stored);
+
+    HBShelfItemModel model;
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+    model.setItemIDs(stored, context);
+    ASSERT_EQ(model.count(), count);
+    EXPECT_FALSE(model.isRowLoaded(250));
+    EXPECT_EQ(model.data(model.index(250), Qt::DisplayRole).toString(), QStringLiteral("item 250"));
+    EXPECT_TRUE(model.isRowLoaded(250));
+    EXPECT_TRUE(model.isRowLoaded(251)) << "its neighbours are read with it";
+    EXPECT_FALSE(model.isRowLoaded(0));
+    PasteboardItem *loaded = model.itemAt(250);
+
+    // An item made elsewhere for a row not loaded yet is found on that row.
+    auto *tenth = context->objectWithID<PasteboardItem>({HBEntity::Item, stored.at(10)});
+    EXPECT_EQ(model.rowOf(tenth), 10);
+    EXPECT_EQ(model.itemAt(10), tenth);
+
+    // A new item appended unsaved, then saved; one stored item deleted elsewhere.
+    PasteboardItem *appended = PasteboardItem::create();
+    appended->setTitle(QStringLiteral("appended"));
+    appended->setOrder(count);
+    model.appendItem(appended);
+    ASSERT_TRUE(context->saveAndWait());
+    {
+        auto other = HBObjectStore::shared()->newContext();
+        ASSERT_TRUE(other->deleteObject(other->objectWithID({HBEntity::Item, stored.at(100)})));
+        ASSERT_TRUE(other->saveAndWait());
+    }
+    TestSupport::waitUntil([&] { return !context->fetchItemIDs().contains(stored.at(100)); });
+    inserts.clear();
+    removals.clear();
+    model.setItemIDs(context->fetchItemIDs(), context);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserts.count(), 0) << "the appended row keeps its place under its stored id";
+    ASSERT_EQ(removals.count(), 1);
+    EXPECT_EQ(removals.first().at(1).toInt(), 100);
+    EXPECT_EQ(model.count(), count);
+    EXPECT_EQ(model.itemAt(count - 1), appended);
+    EXPECT_EQ(model.rowOf(loaded), 249);
+    EXPECT_EQ(model.items(), context->fetchItems());
+
+    // Rows acted on together are read together, in the order asked.
+    const QList<PasteboardItem *> picked = model.itemsAt({5, 3, count + 7, 4});
+    EXPECT_EQ(picked, (QList<PasteboardItem *>{model.itemAt(5), model.itemAt(3), model.itemAt(4)}));
+    EXPECT_EQ(picked.first()->title(), QStringLiteral("item 5"));
+}
+
+// A row whose item left the store before the row was ever drawn shows nothing, is left out
+// of the items, and goes with the next reload.
+TEST_F(ShelfModelTest, RowOfAnItemGoneBeforeItWasReadIsEmpty)
+{
+    HBObjectContext *context = HBObjectStore::shared()->defaultContext();
+    QList<qint64> ids;
+    {
+        auto writer = HBObjectStore::shared()->newContext();
+        for (int i = 0; i < 3; ++i)
+            PasteboardItem::create(writer.get())->setOrder(i);
+        ASSERT_TRUE(writer->saveAndWait());
+    }
+    ids = context->fetchItemIDs();
+    HBShelfItemModel model;
+    model.setItemIDs(ids, context);
+    ASSERT_EQ(model.count(), 3);
+    {
+        auto other = HBObjectStore::shared()->newContext();
+        ASSERT_TRUE(other->deleteObject(other->objectWithID({HBEntity::Item, ids.at(1)})));
+        ASSERT_TRUE(other->saveAndWait());
+    }
+    EXPECT_EQ(model.itemAt(1), nullptr);
+    EXPECT_FALSE(model.data(model.index(1), Qt::DisplayRole).isValid());
+    EXPECT_EQ(model.items().size(), 2);
+    model.setItemIDs(context->fetchItemIDs(), context);
+    EXPECT_EQ(model.count(), 2);
+}

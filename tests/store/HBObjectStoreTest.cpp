@@ -36,6 +36,14 @@ PasteboardItem *makeItem(const QString &title, int order, const QDateTime &date 
     return item;
 }
 
+QList<qint64> idsOf(const QList<PasteboardItem *> &items)
+{
+    QList<qint64> ids;
+    for (const PasteboardItem *item : items)
+        ids.append(item ? item->objectID().rowId : 0);
+    return ids;
+}
+
 QStringList titles(const QList<PasteboardItem *> &items)
 {
     QStringList result;
@@ -73,15 +81,63 @@ TEST_F(ObjectStoreTest, ListsItemsByOrderThenNewestFirst)
     const QStringList expected{QStringLiteral("order0"), QStringLiteral("order1/d2"),
         QStringLiteral("order1/d1"), QStringLiteral("order1/nil"), QStringLiteral("order2")};
 
+    // The ids alone come in the same order, read from the store or, with unsaved changes,
+    // from memory; the items made from them afterwards are the context's own.
+    const auto checkIds = [](HBObjectContext *context, const char *what) {
+        SCOPED_TRACE(what);
+        QString error;
+        const QList<qint64> ids = context->fetchItemIDs(&error);
+        EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+        const QList<PasteboardItem *> items = context->fetchItems();
+        EXPECT_EQ(ids, idsOf(items));
+        EXPECT_EQ(context->itemsWithIDs(ids), items);
+    };
+
     EXPECT_EQ(titles(mainContext()->fetchItems()), expected) << "unsaved, in the main context";
+    checkIds(mainContext(), "unsaved");
     ASSERT_TRUE(mainContext()->saveAndWait());
     EXPECT_EQ(titles(mainContext()->fetchItems()), expected) << "saved, in the main context";
+    checkIds(mainContext(), "saved");
     auto fresh = HBObjectStore::shared()->newContext();
+    const QList<qint64> freshIds = fresh->fetchItemIDs();
+    EXPECT_EQ(titles(fresh->itemsWithIDs(freshIds)), expected)
+        << "saved, made from the ids by a fresh context";
     EXPECT_EQ(titles(fresh->fetchItems()), expected) << "saved, read by a fresh context";
 
     // A saved item moved by an unsaved change sorts by its new place.
     mainContext()->fetchItems().constLast()->setOrder(-1);
     EXPECT_EQ(titles(mainContext()->fetchItems()).first(), QStringLiteral("order2"));
+    checkIds(mainContext(), "moved in memory");
+}
+
+// Items made from ids: the objects in memory as they are (unsaved ones by their temporary
+// id), the others read together; no object for an id without a row.
+TEST_F(ObjectStoreTest, ItemsFromIdsKeepOneObjectPerRow)
+{
+    PasteboardItem *kept = makeItem(QStringLiteral("kept"), 0);
+    makeItem(QStringLiteral("stored"), 1);
+    ASSERT_TRUE(mainContext()->saveAndWait());
+    kept->setIconIsPending(true);
+    PasteboardItem *unsaved = makeItem(QStringLiteral("unsaved"), 2);
+    const QList<qint64> ids = mainContext()->fetchItemIDs();
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_TRUE(unsaved->objectID().isTemporary());
+
+    const QList<PasteboardItem *> items
+        = mainContext()->itemsWithIDs({ids.at(1), ids.at(0), ids.at(1) + 1000, 0, ids.at(2)});
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(titles({items.at(0), items.at(1), items.at(4)}),
+        (QStringList{QStringLiteral("stored"), QStringLiteral("kept"), QStringLiteral("unsaved")}));
+    EXPECT_EQ(items.at(1), kept);
+    EXPECT_TRUE(items.at(1)->iconIsPending());
+    EXPECT_EQ(items.at(2), nullptr);
+    EXPECT_EQ(items.at(3), nullptr);
+    EXPECT_EQ(items.at(4), unsaved);
+    EXPECT_EQ(mainContext()->objectWithID<PasteboardItem>({HBEntity::Item, ids.at(1)}), items.at(0));
+
+    // Deleted and not saved yet: no longer listed.
+    ASSERT_TRUE(mainContext()->deleteObject(kept));
+    EXPECT_EQ(mainContext()->fetchItemIDs(), (QList<qint64>{ids.at(1), unsaved->objectID().rowId}));
 }
 
 TEST_F(ObjectStoreTest, FetchAndCountIncludeUnsavedInsertsAndSkipDeletions)
@@ -877,4 +933,83 @@ TEST(StoreSetUp, MigratesVersionOneFilesKeepingTheirRows)
         5);
     EXPECT_EQ(queryFile(path, QStringLiteral("PRAGMA foreign_key_check")), QVariant());
     EXPECT_EQ(queryFile(path, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// The pass that looks for items whose content was never written reads only items that may
+// need it: those whose files (if any) are all inside the storage folder, less the file lists
+// that stand for the user's files as they are.
+TEST_F(ObjectStoreTest, FindsItemsWithFilesOnlyInAFolder)
+{
+    const QString folder = QStringLiteral("/store/Files/");
+    const QString fileList = QStringLiteral("NSFilenamesPboardType");
+    struct Case
+    {
+        const char *title;
+        /// Representations in the order stored: type, data, and whether it is the main one
+        /// (Main), or the main one kept apart from the item's (Apart).
+        QList<std::tuple<QString, QByteArray, int>> types;
+        /// File paths (a null string: a record without a path).
+        QStringList files;
+        /// Listed, and with which paths.
+        bool listed;
+    };
+    enum { No, Main, Apart };
+    const QString text = QStringLiteral("NSStringPboardType");
+    const Case cases[] = {
+        {"file list, no record", {{fileList, "<list/>", Main}}, {}, false},
+        {"file list kept apart", {{fileList, "<list/>", No}, {fileList, "<list/>", Apart}}, {}, false},
+        {"text, no record", {{text, "text", Main}}, {}, true},
+        {"no representation", {}, {}, true},
+        {"empty file list", {{fileList, "", Main}}, {}, true},
+        {"file list after an empty one", {{fileList, "", No}, {fileList, "<list/>", Main}}, {}, true},
+        {"file list, main text", {{fileList, "<list/>", No}, {text, "text", Main}}, {}, true},
+        {"written file", {{text, "text", Main}}, {folder + QStringLiteral("a/x.txt")}, true},
+        {"file list with its record", {{fileList, "<list/>", Main}}, {folder + QStringLiteral("b/y.txt")},
+            true},
+        {"user's file", {{fileList, "<list/>", Main}}, {QStringLiteral("/home/u/y.txt")}, false},
+        {"inside and outside", {}, {folder + QStringLiteral("c/z.txt"), QStringLiteral("/home/u/z.txt")},
+            false},
+        {"record without a path", {}, {QString()}, false},
+        {"folder's name only as a prefix", {}, {QStringLiteral("/store/Files2/w.txt")}, false},
+    };
+    QHash<QString, qint64> ids;
+    QList<PasteboardItem *> made;
+    for (const Case &c : cases) {
+        PasteboardItem *item = makeItem(QString::fromLatin1(c.title), 0);
+        for (const auto &[type, data, role] : c.types) {
+            PasteboardType *row = PasteboardType::create();
+            row->setType(type);
+            row->setData(data);
+            if (role != Apart)
+                item->addTypesObject(row);
+            if (role != No)
+                item->setMainType(row);
+        }
+        for (const QString &path : c.files) {
+            PasteboardFile *file = PasteboardFile::create();
+            if (!path.isNull())
+                file->setPath(path, false);
+            item->addFilesObject(file);
+        }
+        made.append(item);
+    }
+    ASSERT_TRUE(mainContext()->saveAndWait());
+    for (const PasteboardItem *item : std::as_const(made))
+        ids.insert(item->title(), item->objectID().rowId);
+
+    QString error;
+    const QList<HBObjectContext::ItemFilePaths> found
+        = HBObjectStore::shared()->newContext()->fetchItemsWithFilesOnlyIn(folder, fileList, &error);
+    EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+    QHash<qint64, QStringList> byId;
+    for (const HBObjectContext::ItemFilePaths &entry : found)
+        byId.insert(entry.item, entry.paths);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        const qint64 id = ids.value(QString::fromLatin1(c.title));
+        EXPECT_EQ(byId.contains(id), c.listed);
+        if (c.listed) {
+            EXPECT_EQ(byId.value(id), c.files);
+        }
+    }
 }
