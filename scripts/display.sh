@@ -12,7 +12,20 @@ for _ in $(seq 100); do
   DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
   sleep 0.1
 done
-DISPLAY=":$n" openbox --sm-disable >/tmp/kelvora-openbox-$n.log 2>&1 &
+# The window manager is started again if it ends while the display is up (it gives up on
+# an interrupted read from the X server), so that one lost openbox does not fail every
+# test after it; each restart is noted in its log.
+log=/tmp/kelvora-openbox-$n.log
+: >"$log"
+(
+  while true; do
+    DISPLAY=":$n" openbox --sm-disable >>"$log" 2>&1 || true
+    sleep 0.2
+    # The X server itself answers, not merely a process of its number being there.
+    DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 || break
+    echo "display.sh: openbox ended; starting it again" >>"$log"
+  done
+) >/dev/null 2>&1 &
 for _ in $(seq 100); do
   DISPLAY=":$n" xprop -root _NET_SUPPORTING_WM_CHECK _NET_SUPPORTED 2>/dev/null | grep -q '_NET_SUPPORTED(ATOM)' && break
   sleep 0.1
