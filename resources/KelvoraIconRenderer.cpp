@@ -3,8 +3,12 @@
 // - kelvora_icon_renderer ICON.svg OUT-DIR NAME SIZE...: the application icon as the PNG
 //   sizes of the hicolor icon theme, <out>/<n>x<n>/apps/<name>.png for each size given;
 // - kelvora_icon_renderer --image IMAGE.svg OUT-DIR: an image at its own size and at twice
-//   it, <out>/<image>.png and <out>/<image>@2x.png (the name Qt looks for on dense screens).
+//   it, <out>/<image>.rgba and <out>/<image>@2x.rgba, as raw pixels (KelvoraResources.h
+//   describes the layout) that the program reads without an image decoder.
+#include "KelvoraResources.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -12,6 +16,7 @@
 #include <QSvgRenderer>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -31,6 +36,32 @@ bool drawInto(QSvgRenderer &renderer, const QSize &size, const QString &file)
     return true;
 }
 
+// The drawing as KelvoraResources' raw pixel file.
+bool drawRawInto(QSvgRenderer &renderer, const QSize &size, const QString &file)
+{
+    QImage image(size, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter);
+    }
+    QByteArray bytes(KelvoraResources::rawImageMagic, int(std::strlen(KelvoraResources::rawImageMagic)));
+    for (const int dimension : {size.width(), size.height()}) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.append(char((quint32(dimension) >> shift) & 0xff));
+    }
+    for (int y = 0; y < image.height(); ++y)
+        bytes.append(reinterpret_cast<const char *>(image.constScanLine(y)), image.width() * 4);
+    QFile out(file);
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !out.open(QIODevice::WriteOnly)
+        || out.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "kelvora_icon_renderer: cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    return true;
+}
+
 int drawImage(const QStringList &arguments)
 {
     if (arguments.size() != 4) {
@@ -44,8 +75,8 @@ int drawImage(const QStringList &arguments)
         return 1;
     }
     const QString base = arguments.at(3) + u'/' + QFileInfo(arguments.at(2)).completeBaseName();
-    return drawInto(renderer, size, base + QStringLiteral(".png"))
-            && drawInto(renderer, size * 2, base + QStringLiteral("@2x.png"))
+    return drawRawInto(renderer, size, base + QStringLiteral(".rgba"))
+            && drawRawInto(renderer, size * 2, base + QStringLiteral("@2x.rgba"))
         ? 0
         : 1;
 }

@@ -7,11 +7,10 @@ namespace KelvoraResources {
 
 QString imagePath(const QString &name)
 {
-    // A drawing made into PNG at build time first: it comes at its own size and twice it
-    // ("@2x", which QIcon picks on dense screens) and needs no SVG renderer, which the
-    // shelf's first frame would otherwise load. Else the vector artwork, sharp at every
-    // scale factor.
-    for (const char *suffix : {".png", ".svg"}) {
+    // A drawing made at build time first: it comes at its own size and twice it and needs
+    // neither an SVG renderer nor an image decoder, which the shelf's first frame would
+    // otherwise load. Else the vector artwork, sharp at every scale factor.
+    for (const char *suffix : {".rgba", ".svg"}) {
         const QString path = QStringLiteral(":/images/") + name + QLatin1String(suffix);
         if (QFile::exists(path))
             return path;

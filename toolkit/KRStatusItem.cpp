@@ -3,7 +3,7 @@
 
 #include "HBNotificationCenter.h"
 #include "HBNotifications.h"
-#include "KelvoraResources.h"
+#include "NVImages.h"
 #include "OWHelpers.h"
 
 #include <QCoreApplication>
@@ -110,8 +110,8 @@ QIcon KRStatusItem::iconImage()
     const auto cached = m_iconCache.constFind(name);
     if (cached != m_iconCache.constEnd())
         return *cached;
-    const QString path = KelvoraResources::imagePath(name);
-    const QIcon icon = path.isEmpty() ? QIcon() : QIcon(path);
+    // Drawn at build time: the tray icon loads no SVG renderer or image plugin.
+    const QIcon icon = NVImages::iconNamed(name);
     m_iconCache.insert(name, icon);
     return icon;
 }

@@ -68,7 +68,11 @@ TEST_F(KRStatusItemTest, TheDrawingFollowsThePanelAndTheActiveState)
         item.setActive(c.active);
         EXPECT_EQ(item.iconImageName(), QLatin1String(c.image)) << c.image;
         EXPECT_FALSE(KelvoraResources::imagePath(QLatin1String(c.image)).isEmpty()) << c.image;
-        EXPECT_FALSE(item.iconImage().isNull()) << c.image;
+        // Drawn at the tray's size and twice it, so that showing it loads no SVG renderer.
+        const QIcon icon = item.iconImage();
+        EXPECT_FALSE(icon.isNull()) << c.image;
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(22, 22))) << c.image;
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(44, 44))) << c.image;
     }
 }
 
