@@ -22,7 +22,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override
     {
         if (!event->source()
-            && HBMimeTypes::formatsCanCarry(event->mimeData()->formats(), HBPasteboardHelper::shelfDropTypes()))
+            && HBMimeTypes::formatsCanCarry(
+                event->mimeData()->formats(), HBPasteboardHelper::shelfDropTypes()))
             event->acceptProposedAction();
     }
     void dragMoveEvent(QDragMoveEvent *event) override { event->acceptProposedAction(); }
