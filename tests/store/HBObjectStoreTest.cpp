@@ -860,8 +860,9 @@ TEST(StoreSetUp, UsesTheLaunchCheckOnlyForTheFileItRead)
         c.afterCheck();
         HBObjectStore store;
         EXPECT_EQ(store.setup(path), c.opens);
-        if (c.opens)
+        if (c.opens) {
             EXPECT_EQ(store.defaultContext()->countItems(), 50);
+        }
         store.close();
     }
 }
