@@ -8,6 +8,7 @@
 #include "HBFirstExposureProbe.h"
 #include "HBInputMonitor.h"
 #include "HBLocalPaths.h"
+#include "HBObjectStore.h"
 #include "HBThumbnailRenderer.h"
 #include "HBWorkspace.h"
 #include "x11/HBDirectSaveFactory.h"
@@ -147,6 +148,9 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    // The store's integrity check reads the whole file; begun now, it overlaps the start of
+    // the widget application instead of delaying the first frame.
+    HBObjectStore::beginIntegrityCheck();
     QApplication app(argc, argv);
     setIdentity();
     QApplication::setApplicationDisplayName(QStringLiteral("Kelvora"));

@@ -225,6 +225,7 @@ void HBDockWindowController::addEventListener()
     connect(m_dropWindow, &HBDropWindowHost::dropStarted, this, [this] {
         m_inWindowDrop = true;
         m_listedInWindowDrop = false;
+        m_dropListMatchesStore = false;
     });
     connect(m_dropWindow, &HBDropWindowHost::dropEnded, this, &HBDockWindowController::dropWindowDropEnded);
 
@@ -499,7 +500,11 @@ bool HBDockWindowController::listNewItem(PasteboardItem *item)
     if (item->managedObjectContext() != context || item->isDeleted())
         return false;
     const int count = m_model->count();
-    if (context->countItems() != count + 1)
+    // Counting reads the whole table. A drop on the window announces its items one after
+    // the other with nothing in between, so after its first item agreed with the store the
+    // later ones only need to sort after the last row; the drop's end counts once more.
+    const bool agreed = m_inWindowDrop && std::exchange(m_dropListMatchesStore, false);
+    if (!agreed && context->countItems() != count + 1)
         return false;
     if (count > 0) {
         const PasteboardItem *last = m_model->itemAt(count - 1);
@@ -507,16 +512,24 @@ bool HBDockWindowController::listNewItem(PasteboardItem *item)
             return false;
     }
     m_model->appendItem(item);
+    m_dropListMatchesStore = m_inWindowDrop;
     return true;
 }
 
 void HBDockWindowController::dropWindowDropEnded(bool taken)
 {
     m_inWindowDrop = false;
+    m_dropListMatchesStore = false;
     if (!std::exchange(m_listedInWindowDrop, false))
         return;
     if (!taken) {
         // The store refused the save: the items listed went with it.
+        fullReload();
+        return;
+    }
+    // The drop's later items were appended without a count each: the list must still hold
+    // exactly what the store does.
+    if (HBObjectStore::shared()->defaultContext()->countItems() != m_model->count()) {
         fullReload();
         return;
     }

@@ -417,6 +417,9 @@ private:
     /// A drop on the drop-only window is being taken, and whether it listed rows so far.
     bool m_inWindowDrop = false;
     bool m_listedInWindowDrop = false;
+    /// During a drop on the window: the last new item was appended after a check that the
+    /// list and the store agreed, so the next one of the same drop needs no count of its own.
+    bool m_dropListMatchesStore = false;
     /// Drags out of the list.
     HBShelfDragSource *m_dragSource;
     /// Drops on the shelf, the reorder and the removal of items.

@@ -10,13 +10,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QThread>
+#include <QUrl>
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <future>
+#include <mutex>
 
 namespace {
 
@@ -54,7 +60,127 @@ bool holdsFiles(const QString &folder)
     return false;
 }
 
+// What identifies the state of a store file: the file itself and whether journals beside it
+// hold anything. Equal stamps before and after a read mean nobody wrote in between.
+struct FileStamp
+{
+    bool valid = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified = {};
+    bool pendingJournal = false;
+
+    bool operator==(const FileStamp &other) const
+    {
+        return valid && other.valid && device == other.device && inode == other.inode && size == other.size
+            && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
+            && pendingJournal == other.pendingJournal;
+    }
+};
+
+FileStamp stampOf(const QString &path)
+{
+    FileStamp stamp;
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return stamp;
+    stamp.valid = true;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modified = info.st_mtim;
+    // A write-ahead log or rollback journal with content means the file alone is not the
+    // database (a crash left committed or half-made changes there).
+    for (const char *suffix : {"-wal", "-journal"}) {
+        struct stat journal = {};
+        if (::stat(QFile::encodeName(path + QLatin1StringView(suffix)).constData(), &journal) == 0
+            && journal.st_size > 0)
+            stamp.pendingJournal = true;
+    }
+    return stamp;
+}
+
+// The verdict of a quick check run before setup(): sound, and the state of the file it read.
+struct EarlyVerdict
+{
+    bool sound = false;
+    FileStamp stamp;
+};
+
+EarlyVerdict runEarlyCheck(const QString &path)
+{
+    EarlyVerdict verdict;
+    const FileStamp before = stampOf(path);
+    if (!before.valid || before.pendingJournal)
+        return verdict;
+    // immutable: no locks, no shared-memory or journal files made beside it; sound only
+    // because the stamps show that nothing wrote to the file meanwhile and no journal holds
+    // changes the file lacks.
+    const QString uri
+        = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro&immutable=1");
+    QString error;
+    {
+        std::unique_ptr<HBSqliteConnection> connection
+            = HBSqliteConnection::open(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &error);
+        if (!connection)
+            return verdict;
+        QString damage;
+        verdict.sound = HBStoreSchema::readVersion(*connection, &error) > 0
+            && HBStoreSchema::checkIntegrity(*connection, &damage);
+    }
+    const FileStamp after = stampOf(path);
+    if (!(before == after))
+        verdict.sound = false;
+    verdict.stamp = after;
+    return verdict;
+}
+
+struct PendingCheck
+{
+    std::mutex mutex;
+    QString path;
+    std::future<EarlyVerdict> verdict;
+};
+
+PendingCheck &pendingCheck()
+{
+    static PendingCheck pending;
+    return pending;
+}
+
+// Waits for an early check of `path` and whether it found the file, as it is now, sound.
+// The check is used once; a check of another file is dropped.
+bool takeSoundEarlyVerdict(const QString &path)
+{
+    PendingCheck &pending = pendingCheck();
+    std::future<EarlyVerdict> future;
+    QString checkedPath;
+    {
+        std::lock_guard lock(pending.mutex);
+        future = std::move(pending.verdict);
+        checkedPath = std::exchange(pending.path, QString());
+    }
+    if (!future.valid() || checkedPath != path)
+        return false;
+    const EarlyVerdict verdict = future.get();
+    return verdict.sound && verdict.stamp == stampOf(path);
+}
+
 } // namespace
+
+void HBObjectStore::beginIntegrityCheck(const QString &path)
+{
+    const QString file = path.isEmpty() ? HBPaths::storeFile() : QDir::cleanPath(path);
+    // A check begun before and not taken ends before this returns (its future waits when it
+    // goes), after the lock is released.
+    std::future<EarlyVerdict> earlier;
+    PendingCheck &pending = pendingCheck();
+    std::lock_guard lock(pending.mutex);
+    earlier = std::move(pending.verdict);
+    pending.path = file;
+    pending.verdict = std::async(std::launch::async, runEarlyCheck, file);
+}
 
 HBObjectStore::HBObjectStore(QObject *parent)
     : QObject(parent)
@@ -113,6 +239,10 @@ QString HBObjectStore::storageFolder() const
 bool HBObjectStore::openFile(QString *error, bool *filesWithoutStore)
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
+    // A quick check begun early (beginIntegrityCheck()) of this very file, unchanged since,
+    // stands for the one below. Taken before this connection opens, as opening makes the
+    // write-ahead log beside the file.
+    const bool earlySound = takeSoundEarlyVerdict(m_path);
     // Nothing below writes to the file before migrate() has accepted it: opening, reading
     // the version and the quick check only read, so a file that is refused stays byte for
     // byte as it was.
@@ -131,7 +261,7 @@ bool HBObjectStore::openFile(QString *error, bool *filesWithoutStore)
         *error = QStringLiteral("the store is missing or empty while its files remain");
         return false;
     }
-    if (version > 0) {
+    if (version > 0 && !earlySound) {
         QString damage;
         if (!HBStoreSchema::checkIntegrity(*connection, &damage)) {
             *error = QStringLiteral("it is damaged (%1)").arg(damage);

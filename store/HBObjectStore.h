@@ -41,6 +41,16 @@ public:
     /// The program's store. Its first use should be on the main thread.
     static HBObjectStore *shared();
 
+    /// Starts SQLite's quick check of the store file at `path` (empty: HBPaths::storeFile())
+    /// on a thread of its own, so that it reads the file while the rest of the program
+    /// starts. It only reads: the file is opened read-only and as unchanging, and only when
+    /// no journal beside it holds changes the file itself lacks. A later setup() of the same
+    /// file waits for it and takes a sound verdict instead of checking again, provided the
+    /// file is still the one that was checked; any other outcome (damage, a check that could
+    /// not run, a file changed since) makes setup() check as it always does. A check already
+    /// started and not yet taken is replaced.
+    static void beginIntegrityCheck(const QString &path = QString());
+
     /// Opens the store at `path` (empty: HBPaths::storeFile()), creating or migrating its
     /// tables; a store already open is closed first. False when the file could not be used
     /// and the store runs in memory instead.

@@ -398,6 +398,38 @@ INSTANTIATE_TEST_SUITE_P(Shelves, DropWindowListing,
         ListedDrop{"itemPlacedFarDown", {0, 40}, false}),
     [](const ::testing::TestParamInfo<ListedDrop> &row) { return std::string(row.param.name); });
 
+// The drop's later items are appended without counting the store each time; an item that
+// reached the store some other way meanwhile is still on the shelf once the drop ends.
+TEST_F(DropWindowTest, AnItemStoredDuringADropIsListedWhenItEnds)
+{
+    defaults().setDisableAnimations(true);
+    HBObjectContext *context = HBObjectStore::shared()->defaultContext();
+    bool added = false;
+    QObject::connect(HBNotificationCenter::defaultCenter(), &HBNotificationCenter::posted, &m_receiver,
+        [&](const QString &name, QObject *) {
+            if (name != HBNotifications::DidAddItem || std::exchange(added, true))
+                return;
+            PasteboardItem *item = PasteboardItem::create(context);
+            item->setTitle(QStringLiteral("meanwhile"));
+            item->setOrder(1000);
+        });
+
+    QStringList paths;
+    for (const char *name : {"a.txt", "b.txt", "c.txt"}) {
+        paths.append(TestSupport::home() + u"/drop/" + QString::fromLatin1(name));
+        ASSERT_TRUE(TestSupport::writeFile(paths.back(), "x"));
+    }
+    HBDropOnlyWindowController &window = shownDropWindow();
+    const auto mime = fileDrag(paths);
+    ASSERT_TRUE(enter(window.tableView(), *mime));
+    ASSERT_TRUE(drop(window.tableView(), *mime));
+
+    EXPECT_EQ(m_didAddItem, 3);
+    ASSERT_TRUE(context->saveAndWait());
+    EXPECT_EQ(titles(shelf().itemsArray()), titles(context->fetchItems()));
+    EXPECT_EQ(shelf().itemsArray().size(), 4);
+}
+
 // A drop whose save the store refuses at once (as on a full disk): the rows the shelf
 // listed for its announced items go with them.
 TEST_F(DropWindowTest, ADropTheStoreRefusesLeavesNoRows)

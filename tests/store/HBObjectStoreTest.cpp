@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -718,12 +719,6 @@ struct UnusableStore
     std::function<void(const QString &path)> make;
 };
 
-class UnusableStoreTest : public ::testing::TestWithParam<UnusableStore>
-{
-protected:
-    void TearDown() override { HBObjectStore::shared()->close(); }
-};
-
 namespace {
 
 void makeDatabase(const QString &path, const char *sql)
@@ -734,32 +729,47 @@ void makeDatabase(const QString &path, const char *sql)
     sqlite3_close(db);
 }
 
-// A store of ours with file records whose index on `path` has a page of random bytes
-// (a seeded generator: the same bytes every run).
+// A store of ours with 50 items, each with a file record.
+void makeStoreWithFiles(const QString &path)
+{
+    HBObjectStore store;
+    ASSERT_TRUE(store.setup(path));
+    for (int i = 0; i < 50; ++i) {
+        PasteboardItem *item = PasteboardItem::create(store.defaultContext());
+        PasteboardFile *file = PasteboardFile::create(store.defaultContext());
+        file->setPath(QStringLiteral("/files/%1.txt").arg(i));
+        item->addFilesObject(file);
+    }
+    ASSERT_TRUE(store.defaultContext()->saveAndWait());
+}
+
+// Such a store whose index on the files' `path` has a page of random bytes (a seeded
+// generator: the same bytes every run).
 void makeStoreWithDamagedIndex(const QString &path)
 {
-    {
-        HBObjectStore store;
-        ASSERT_TRUE(store.setup(path));
-        for (int i = 0; i < 50; ++i) {
-            PasteboardItem *item = PasteboardItem::create(store.defaultContext());
-            PasteboardFile *file = PasteboardFile::create(store.defaultContext());
-            file->setPath(QStringLiteral("/files/%1.txt").arg(i));
-            item->addFilesObject(file);
-        }
-        ASSERT_TRUE(store.defaultContext()->saveAndWait());
-    }
+    makeStoreWithFiles(path);
     StoreTestSupport::overwriteRootPage(path, QStringLiteral("PasteboardFile_path"));
 }
 
 } // namespace
 
-TEST_P(UnusableStoreTest, IsNeverTouchedAndTheStoreRunsInMemory)
+class UnusableStoreTest : public ::testing::TestWithParam<UnusableStore>
+{
+protected:
+    void TearDown() override { HBObjectStore::shared()->close(); }
+
+    // The file is made, optionally checked early as at launch, then set up.
+    void expectUntouchedAndInMemory(bool checkedEarly);
+};
+
+void UnusableStoreTest::expectUntouchedAndInMemory(bool checkedEarly)
 {
     const QString path = HBPaths::storeFile();
     GetParam().make(path);
     const QByteArray before = TestSupport::readFile(path);
     ASSERT_FALSE(before.isEmpty());
+    if (checkedEarly)
+        HBObjectStore::beginIntegrityCheck();
 
     EXPECT_FALSE(HBObjectStore::shared()->setup());
     EXPECT_TRUE(HBObjectStore::shared()->openError());
@@ -781,6 +791,18 @@ TEST_P(UnusableStoreTest, IsNeverTouchedAndTheStoreRunsInMemory)
     EXPECT_EQ(TestSupport::readFile(path), before);
     for (const char *suffix : {"-wal", "-shm", "-journal"})
         EXPECT_FALSE(QFile::exists(path + QString::fromLatin1(suffix))) << suffix;
+}
+
+TEST_P(UnusableStoreTest, IsNeverTouchedAndTheStoreRunsInMemory)
+{
+    expectUntouchedAndInMemory(false);
+}
+
+// The check begun before the application starts reads without leaving anything beside the
+// file, and its verdict on a bad file is the one setup() gives.
+TEST_P(UnusableStoreTest, IsNeverTouchedWhenCheckedAtLaunch)
+{
+    expectUntouchedAndInMemory(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, UnusableStoreTest,
@@ -808,6 +830,42 @@ INSTANTIATE_TEST_SUITE_P(Store, UnusableStoreTest,
             }},
         UnusableStore{"DamagedIndexPage", [](const QString &path) { makeStoreWithDamagedIndex(path); }}),
     [](const ::testing::TestParamInfo<UnusableStore> &row) { return std::string(row.param.name); });
+
+// The check begun at launch stands for setup()'s own only for the file it read, as it still
+// is: a file damaged, or another file set up, after it began is checked again.
+TEST(StoreSetUp, UsesTheLaunchCheckOnlyForTheFileItRead)
+{
+    const QString path = HBPaths::storeFile();
+    const QString other = QFileInfo(path).absolutePath() + QStringLiteral("/other.sqlite");
+    struct Case
+    {
+        const char *name;
+        QString checked;
+        std::function<void()> afterCheck;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"unchanged", path, [] {}, true},
+        {"damaged after the check", path,
+            [&] { StoreTestSupport::overwriteRootPage(path, QStringLiteral("PasteboardFile_path")); }, false},
+        {"another file checked", other, [] {}, true},
+        {"another file checked, this one damaged", other,
+            [&] { StoreTestSupport::overwriteRootPage(path, QStringLiteral("PasteboardFile_path")); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        makeStoreWithFiles(path);
+        HBObjectStore::beginIntegrityCheck(c.checked);
+        c.afterCheck();
+        HBObjectStore store;
+        EXPECT_EQ(store.setup(path), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(store.defaultContext()->countItems(), 50);
+        }
+        store.close();
+    }
+}
 
 TEST(StoreSetUp, OpensTheDefaultFileWhenAskedForTheDefaultContext)
 {
