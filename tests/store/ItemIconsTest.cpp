@@ -344,6 +344,9 @@ TEST_F(ItemIconsTest, SavedThumbnailIsLoadedNotRegeneratedAfterARestart)
     // Without its file the picture is made again, unsaved.
     QFile::remove(thumbnail);
     HBObjectStore::shared()->close();
+    // The items noted so far are gone with the context; a new one may take an old one's
+    // address, and would count as changed before its picture is made.
+    m_iconChanged.clear();
     ASSERT_TRUE(HBObjectStore::shared()->setup());
     fetched = HBObjectStore::shared()->defaultContext()->objectWithID<PasteboardItem>(id);
     ASSERT_NE(fetched, nullptr);
