@@ -15,7 +15,7 @@ namespace HBPromisedFileName {
 /// cut to 255 bytes of UTF-8, keeping a short extension. "Untitled" when nothing is left.
 QString safeFileName(const QByteArray &suggested);
 
-/// The file:// URI of a local path that the XDS specification asks for: with this
+/// The file:// URI of a local path that the XDS protocol asks for: with this
 /// machine's host name when it is a plain DNS name, the path percent-encoded.
 QByteArray destinationUri(const QString &path);
 

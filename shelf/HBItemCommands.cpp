@@ -41,22 +41,22 @@ QString currentPath(PasteboardFile *file)
 
 /// The icon of a desktop entry, as GIO spells it: a theme name, an absolute file, or a
 /// themed icon's list of names (". GThemedIcon name1 name2").
-QIcon applicationIcon(const QString &spec)
+QIcon applicationIcon(const QString &iconName)
 {
-    if (spec.isEmpty())
+    if (iconName.isEmpty())
         return {};
-    if (spec.startsWith(u'/'))
-        return QIcon(spec);
+    if (iconName.startsWith(u'/'))
+        return QIcon(iconName);
     const QString themed = QStringLiteral(". GThemedIcon ");
-    if (spec.startsWith(themed)) {
-        const QStringList names = spec.mid(themed.size()).split(u' ', Qt::SkipEmptyParts);
+    if (iconName.startsWith(themed)) {
+        const QStringList names = iconName.mid(themed.size()).split(u' ', Qt::SkipEmptyParts);
         for (const QString &name : names) {
             if (QIcon::hasThemeIcon(name))
                 return QIcon::fromTheme(name);
         }
         return {};
     }
-    return QIcon::fromTheme(spec);
+    return QIcon::fromTheme(iconName);
 }
 
 QString firstFileTitle(const QString &path)

@@ -77,7 +77,7 @@ bool X11DirectSave::setFileDestination(const QByteArray &uri)
     xcb_connection_t *connection = m_connected ? xcbQtConnection() : nullptr;
     if (!connection || m_source == XCB_WINDOW_NONE)
         return false;
-    // The XDS specification has the target replace the property, keeping its type.
+    // The XDS protocol has the target replace the property, keeping its type.
     const xcb_void_cookie_t cookie = xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE, m_source,
         m_directSave, m_textPlain, 8, uint32_t(uri.size()), uri.constData());
     const XcbReply<xcb_generic_error_t> error{xcb_request_check(connection, cookie)};

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A minimal system tray for tests: it owns _NET_SYSTEM_TRAY_S<screen> as the freedesktop
-// System Tray specification asks, announces itself with a MANAGER message, embeds every
+// System Tray protocol asks, announces itself with a MANAGER message, embeds every
 // icon that asks to dock (SYSTEM_TRAY_REQUEST_DOCK) into its panel window, left to right,
 // and reports on standard output, one line each:
 //   ready <panel window>       it owns the selection
