@@ -4,6 +4,8 @@
 // - start-up: from fork until the first window is exposed, wall time and peak resident
 //   memory until then, Kelvora with 1,000 stored items against the bare window;
 // - growth: Kelvora with 10,000 items against Kelvora with 1, per 1,000 items;
+// The stores are as a clean exit leaves them (sealed, so not checked again at start); the
+// same 10,000 items unsealed show what the check of every page adds when it runs.
 // - idle: resident memory once the program has shown its window and gone quiet, Kelvora
 //   with 10,000 items against the bare window.
 // Needs an X display (eval "$(scripts/display.sh)") and, for Kelvora's single-instance
@@ -181,7 +183,12 @@ struct Series
     }
 };
 
-void fill(const QString &home, int count)
+enum class Exit {
+    Clean,
+    Interrupted,
+};
+
+void fill(const QString &home, int count, Exit exit = Exit::Clean)
 {
     enterHome(home);
     HBObjectStore *store = HBObjectStore::shared();
@@ -195,6 +202,8 @@ void fill(const QString &home, int count)
         item->setDate(date);
     }
     store->defaultContext()->saveAndWait();
+    if (exit == Exit::Clean && !store->seal())
+        std::exit(1);
     store->close();
 }
 
@@ -223,15 +232,18 @@ int main(int argc, char **argv)
     const QString one = temporary.path() + QStringLiteral("/one");
     const QString thousand = temporary.path() + QStringLiteral("/thousand");
     const QString tenThousand = temporary.path() + QStringLiteral("/ten-thousand");
+    const QString unsealed = temporary.path() + QStringLiteral("/ten-thousand-unsealed");
     const QString empty = temporary.path() + QStringLiteral("/bare");
     {
         QCoreApplication app(argc, argv);
         fill(one, 1);
         fill(thousand, 1000);
         fill(tenThousand, 10000);
+        fill(unsealed, 10000, Exit::Interrupted);
     }
 
     Series bareMs, bareMiB, k1000Ms, k1000MiB, k1Ms, k1MiB, k10000Ms, k10000MiB, bareIdle, k10000Idle;
+    Series uncheckedMs, uncheckedMiB;
     Series timeRatio, memoryRatio, idleRatio;
     int failures = 0;
     const auto record = [&failures](const Sample &sample, Series &ms, Series &mib) {
@@ -255,6 +267,8 @@ int main(int argc, char **argv)
         }
         record(startUp(kelvora, one), k1Ms, k1MiB);
         record(startUp(kelvora, tenThousand), k10000Ms, k10000MiB);
+        // Ended by a signal that can't be caught, it never seals its store.
+        record(startUp(kelvora, unsealed), uncheckedMs, uncheckedMiB);
         const Sample bi = idle(bare, empty);
         const Sample ki = idle(kelvora, tenThousand);
         const bool bareIdleOk = record(bi, unused, bareIdle);
@@ -281,6 +295,7 @@ int main(int argc, char **argv)
     line("kelvora, 10,000 items peak", k10000MiB, "MiB");
     std::printf("  per 1,000 items                    %.2f ms  %.2f MiB  [goal <= 0.5 ms, 0.3 MiB]\n",
         (k10000Ms.median() - k1Ms.median()) / 9.999, (k10000MiB.median() - k1MiB.median()) / 9.999);
+    line("kelvora, 10,000 items, not sealed", uncheckedMs, "ms ");
     std::printf("idle resident memory:\n");
     line("bare window", bareIdle, "MiB");
     line("kelvora, 10,000 items", k10000Idle, "MiB");

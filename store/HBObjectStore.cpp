@@ -5,9 +5,11 @@
 #include "HBPaths.h"
 #include "HBSqliteConnection.h"
 #include "HBStoreSchema.h"
+#include "HBStoreSeal.h"
 #include "StoreLogging.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -17,8 +19,6 @@
 #include <QUrl>
 
 #include <sqlite3.h>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <future>
@@ -60,58 +60,25 @@ bool holdsFiles(const QString &folder)
     return false;
 }
 
-// What identifies the state of a store file: the file itself and whether journals beside it
-// hold anything. Equal stamps before and after a read mean nobody wrote in between.
-struct FileStamp
-{
-    bool valid = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified = {};
-    bool pendingJournal = false;
-
-    bool operator==(const FileStamp &other) const
-    {
-        return valid && other.valid && device == other.device && inode == other.inode && size == other.size
-            && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
-            && pendingJournal == other.pendingJournal;
-    }
-};
-
-FileStamp stampOf(const QString &path)
-{
-    FileStamp stamp;
-    struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return stamp;
-    stamp.valid = true;
-    stamp.device = info.st_dev;
-    stamp.inode = info.st_ino;
-    stamp.size = info.st_size;
-    stamp.modified = info.st_mtim;
-    // A write-ahead log or rollback journal with content means the file alone is not the
-    // database (a crash left committed or half-made changes there).
-    for (const char *suffix : {"-wal", "-journal"}) {
-        struct stat journal = {};
-        if (::stat(QFile::encodeName(path + QLatin1StringView(suffix)).constData(), &journal) == 0
-            && journal.st_size > 0)
-            stamp.pendingJournal = true;
-    }
-    return stamp;
-}
-
 // The verdict of a quick check run before setup(): sound, and the state of the file it read.
 struct EarlyVerdict
 {
     bool sound = false;
-    FileStamp stamp;
+    HBStoreFileStamp stamp;
+    /// When every page was last checked, in seconds since the epoch.
+    qint64 checkedAt = 0;
 };
+
+qint64 secondsNow()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
 
 EarlyVerdict runEarlyCheck(const QString &path)
 {
     EarlyVerdict verdict;
-    const FileStamp before = stampOf(path);
+    const qint64 startedAt = secondsNow();
+    const HBStoreFileStamp before = HBStoreFileStamp::of(path);
     if (!before.valid || before.pendingJournal)
         return verdict;
     // immutable: no locks, no shared-memory or journal files made beside it; sound only
@@ -129,11 +96,18 @@ EarlyVerdict runEarlyCheck(const QString &path)
         verdict.sound = HBStoreSchema::readVersion(*connection, &error) > 0
             && HBStoreSchema::checkIntegrity(*connection, &damage);
     }
-    const FileStamp after = stampOf(path);
+    const HBStoreFileStamp after = HBStoreFileStamp::of(path);
     if (!(before == after))
         verdict.sound = false;
     verdict.stamp = after;
+    verdict.checkedAt = startedAt;
     return verdict;
+}
+
+// The verdict a seal stands for: the file as Kelvora left it, checked when the seal says.
+EarlyVerdict sealedVerdict(const QString &path, qint64 checkedAt)
+{
+    return {true, HBStoreFileStamp::of(path), checkedAt};
 }
 
 struct PendingCheck
@@ -149,9 +123,9 @@ PendingCheck &pendingCheck()
     return pending;
 }
 
-// Waits for an early check of `path` and whether it found the file, as it is now, sound.
-// The check is used once; a check of another file is dropped.
-bool takeSoundEarlyVerdict(const QString &path)
+// Waits for an early check of `path` and, when it found the file as it is now sound, gives
+// the time of that check. The check is used once; a check of another file is dropped.
+std::optional<qint64> takeSoundEarlyVerdict(const QString &path)
 {
     PendingCheck &pending = pendingCheck();
     std::future<EarlyVerdict> future;
@@ -162,9 +136,11 @@ bool takeSoundEarlyVerdict(const QString &path)
         checkedPath = std::exchange(pending.path, QString());
     }
     if (!future.valid() || checkedPath != path)
-        return false;
+        return std::nullopt;
     const EarlyVerdict verdict = future.get();
-    return verdict.sound && verdict.stamp == stampOf(path);
+    if (!verdict.sound || !(verdict.stamp == HBStoreFileStamp::of(path)))
+        return std::nullopt;
+    return verdict.checkedAt;
 }
 
 } // namespace
@@ -179,6 +155,13 @@ void HBObjectStore::beginIntegrityCheck(const QString &path)
     std::lock_guard lock(pending.mutex);
     earlier = std::move(pending.verdict);
     pending.path = file;
+    // A file exactly as Kelvora sealed it at its last clean exit needs no reading at all.
+    if (const std::optional<qint64> checkedAt = HBStoreSeal::intactCheck(file, secondsNow())) {
+        std::promise<EarlyVerdict> sealed;
+        sealed.set_value(sealedVerdict(file, *checkedAt));
+        pending.verdict = sealed.get_future();
+        return;
+    }
     pending.verdict = std::async(std::launch::async, runEarlyCheck, file);
 }
 
@@ -240,9 +223,11 @@ bool HBObjectStore::openFile(QString *error, bool *filesWithoutStore)
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     // A quick check begun early (beginIntegrityCheck()) of this very file, unchanged since,
-    // stands for the one below. Taken before this connection opens, as opening makes the
-    // write-ahead log beside the file.
-    const bool earlySound = takeSoundEarlyVerdict(m_path);
+    // stands for the one below, and so does the seal of the last clean exit. Both are taken
+    // before this connection opens, as opening makes the write-ahead log beside the file.
+    std::optional<qint64> checkedAt = takeSoundEarlyVerdict(m_path);
+    if (!checkedAt)
+        checkedAt = HBStoreSeal::intactCheck(m_path, secondsNow());
     // Nothing below writes to the file before migrate() has accepted it: opening, reading
     // the version and the quick check only read, so a file that is refused stays byte for
     // byte as it was.
@@ -261,18 +246,22 @@ bool HBObjectStore::openFile(QString *error, bool *filesWithoutStore)
         *error = QStringLiteral("the store is missing or empty while its files remain");
         return false;
     }
-    if (version > 0 && !earlySound) {
+    if (version > 0 && !checkedAt) {
+        const qint64 startedAt = secondsNow();
         QString damage;
         if (!HBStoreSchema::checkIntegrity(*connection, &damage)) {
             *error = QStringLiteral("it is damaged (%1)").arg(damage);
             return false;
         }
+        checkedAt = startedAt;
     }
     if (!HBStoreSchema::migrate(*connection, error))
         return false;
     // WAL is recorded in the file, so the other connections find it on their own.
     connection->exec("PRAGMA journal_mode = WAL");
     sqlite3_busy_timeout(connection->handle(), kMainThreadBusyTimeoutMs);
+    // A new file has nothing to check yet.
+    m_checkedAt = checkedAt.value_or(secondsNow());
     makeDefaultContext(std::move(connection));
     return true;
 }
@@ -312,6 +301,37 @@ void HBObjectStore::close()
     m_open = false;
     m_inMemory = false;
     m_openErrorMessage.clear();
+    m_checkedAt = 0;
+}
+
+bool HBObjectStore::seal()
+{
+    std::shared_ptr<HBSqliteConnection> connection;
+    QString path;
+    qint64 checkedAt = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_open || m_inMemory || !m_defaultContext)
+            return false;
+        connection = m_defaultContext->m_connection;
+        path = m_path;
+        checkedAt = m_checkedAt;
+    }
+    {
+        // Every change into the file itself and the log emptied, so that the file alone is
+        // the store; a connection still reading leaves the log as it is, and no seal.
+        QMutexLocker use(&connection->mutex());
+        int logFrames = -1;
+        int copiedFrames = -1;
+        const int rc = sqlite3_wal_checkpoint_v2(
+            connection->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copiedFrames);
+        if (rc != SQLITE_OK) {
+            qCInfo(lcStore, "The item store is not sealed: its log could not be emptied (%s)",
+                sqlite3_errmsg(connection->handle()));
+            return false;
+        }
+    }
+    return HBStoreSeal::seal(path, checkedAt);
 }
 
 bool HBObjectStore::isOpen() const

@@ -49,6 +49,8 @@ public:
     /// file is still the one that was checked; any other outcome (damage, a check that could
     /// not run, a file changed since) makes setup() check as it always does. A check already
     /// started and not yet taken is replaced.
+    /// A file that Kelvora sealed at its last clean exit (seal()) and that is still exactly
+    /// as it was left is not read at all, while the last check of every page is recent.
     static void beginIntegrityCheck(const QString &path = QString());
 
     /// Opens the store at `path` (empty: HBPaths::storeFile()), creating or migrating its
@@ -59,6 +61,12 @@ public:
     /// newContext() must be gone by then.
     void close();
     bool isOpen() const;
+    /// At a clean exit, after the last save: writes every change into the file itself and
+    /// seals it (HBStoreSeal), so that the next launch need not check every page of a file
+    /// nobody touched since. The store stays open. False, and no seal, when the store runs
+    /// in memory or another connection keeps the log in use; a later write to the file
+    /// breaks the seal by itself.
+    bool seal();
 
     /// The file in use (also when it failed and the store runs in memory).
     QString path() const;
@@ -100,6 +108,8 @@ private:
     bool m_open = false;
     bool m_inMemory = false;
     QString m_openErrorMessage;
+    /// When every page of the open file was last checked, in seconds since the epoch.
+    qint64 m_checkedAt = 0;
     /// In memory every context shares this one connection (a second connection to ":memory:"
     /// would be another database); its lock serialises them.
     std::shared_ptr<HBSqliteConnection> m_memoryConnection;

@@ -3,12 +3,14 @@
 #include "HBObjectContext.h"
 #include "HBPaths.h"
 #include "HBStoreSchema.h"
+#include "HBStoreSeal.h"
 #include "PasteboardFile.h"
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
 #include "StoreTestSupport.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -865,6 +867,119 @@ TEST(StoreSetUp, UsesTheLaunchCheckOnlyForTheFileItRead)
         }
         store.close();
     }
+}
+
+// A file sealed at a clean exit and untouched since is taken as sound without reading its
+// pages; anything that changed it since, a log with changes beside it, or a check older than
+// a week makes setup() check it again. A damaged file sealed as if it were sound shows
+// which way setup() went: it opens only when the check was skipped.
+TEST(StoreSeal, StandsForTheCheckOnlyForTheFileAsItWasLeft)
+{
+    const QString path = HBPaths::storeFile();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    struct Case
+    {
+        const char *name;
+        qint64 checkedAt;
+        std::function<void()> afterSeal;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"untouched", now, [] {}, true},
+        {"checked six days ago", now - 6 * 24 * 3600, [] {}, true},
+        {"checked eight days ago", now - 8 * 24 * 3600, [] {}, false},
+        {"checked in the future", now + 3600, [] {}, false},
+        {"written since", now,
+            [&] { StoreTestSupport::overwriteRootPage(path, QStringLiteral("PasteboardItem")); }, false},
+        {"written since, its modification time set back", now,
+            [&] {
+                const QFileInfo before(path);
+                const QDateTime modified = before.lastModified();
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                file.seek(before.size() - 1);
+                const QByteArray last = file.read(1);
+                file.seek(before.size() - 1);
+                file.write(last);
+                ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+            },
+            false},
+        {"replaced by a copy", now,
+            [&] {
+                const QString copy = path + QStringLiteral(".copy");
+                QFile::remove(copy);
+                ASSERT_TRUE(QFile::copy(path, copy));
+                ASSERT_TRUE(QFile::remove(path));
+                ASSERT_TRUE(QFile::rename(copy, path));
+            },
+            false},
+        {"a log with changes beside it", now,
+            [&] { TestSupport::writeFile(path + QStringLiteral("-wal"), QByteArray(4096, 'x')); }, false},
+        {"a seal that is not one", now,
+            [&] {
+                TestSupport::writeFile(
+                    path + QStringLiteral("-sealed"), QByteArray("kelvora-seal-1 1 2 3\n"));
+            },
+            false},
+    };
+    for (const bool checkedEarly : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (checkedEarly ? ", checked early" : ""));
+            for (const char *suffix : {"", "-wal", "-shm", "-sealed"})
+                QFile::remove(path + QString::fromLatin1(suffix));
+            makeStoreWithDamagedIndex(path);
+            HBObjectStore::shared()->close();
+            ASSERT_TRUE(HBStoreSeal::seal(path, c.checkedAt));
+            c.afterSeal();
+            if (checkedEarly)
+                HBObjectStore::beginIntegrityCheck();
+            HBObjectStore store;
+            EXPECT_EQ(store.setup(path), c.opens);
+            store.close();
+        }
+    }
+}
+
+// seal() empties the log into the file and seals it with the time of the check made when the
+// store opened; the next save breaks the seal, and a store in memory is never sealed.
+TEST(StoreSeal, IsMadeAtExitAndBrokenByTheNextSave)
+{
+    const QString path = HBPaths::storeFile();
+    for (const char *suffix : {"", "-wal", "-shm", "-sealed"})
+        QFile::remove(path + QString::fromLatin1(suffix));
+    makeStoreWithFiles(path);
+    HBObjectStore::shared()->close();
+
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    HBObjectStore store;
+    ASSERT_TRUE(store.setup(path));
+    PasteboardItem *item = PasteboardItem::create(store.defaultContext());
+    item->setTitle(QStringLiteral("kept in the log"));
+    ASSERT_TRUE(store.defaultContext()->saveAndWait());
+    ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+
+    ASSERT_TRUE(store.seal());
+    EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+    const std::optional<qint64> checkedAt
+        = HBStoreSeal::intactCheck(path, QDateTime::currentSecsSinceEpoch());
+    ASSERT_TRUE(checkedAt);
+    EXPECT_GE(*checkedAt, before);
+    // The file alone holds the save.
+    EXPECT_EQ(
+        queryFile(path, QStringLiteral("SELECT count(*) FROM PasteboardItem WHERE title = 'kept in the log'"))
+            .toInt(),
+        1);
+
+    item->setTitle(QStringLiteral("changed after the seal"));
+    ASSERT_TRUE(store.defaultContext()->saveAndWait());
+    EXPECT_FALSE(HBStoreSeal::intactCheck(path, QDateTime::currentSecsSinceEpoch()));
+    store.close();
+
+    HBObjectStore broken;
+    TestSupport::writeFile(path, QByteArray("not a database at all"));
+    EXPECT_FALSE(broken.setup(path));
+    EXPECT_FALSE(broken.seal());
+    broken.close();
 }
 
 TEST(StoreSetUp, OpensTheDefaultFileWhenAskedForTheDefaultContext)
