@@ -52,9 +52,8 @@ HBStoreFileStamp HBStoreFileStamp::of(const QString &path)
 
 bool HBStoreFileStamp::operator==(const HBStoreFileStamp &other) const
 {
-    const auto same = [](const timespec &a, const timespec &b) {
-        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-    };
+    const auto same
+        = [](const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
     return valid && other.valid && device == other.device && inode == other.inode && size == other.size
         && same(modified, other.modified) && same(changed, other.changed)
         && pendingJournal == other.pendingJournal;
