@@ -7,7 +7,9 @@
 // The stores are as a clean exit leaves them (sealed, so not checked again at start); the
 // same 10,000 items unsealed show what the check of every page adds when it runs.
 // - idle: resident memory once the program has shown its window and gone quiet, Kelvora
-//   with 10,000 items against the bare window.
+//   with 10,000 items against the bare window, and against the same window showing one
+//   line of text (kelvora_text_window beside the bare window, when it is there), which
+//   adds the fonts and text shaping that any program showing words carries.
 // Needs an X display (eval "$(scripts/display.sh)") and, for Kelvora's single-instance
 // check, a session bus (dbus-run-session).
 #include "BenchHome.h"
@@ -19,7 +21,9 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -222,6 +226,12 @@ int main(int argc, char **argv)
     }
     const QByteArray kelvora = argv[1];
     const QByteArray bare = argv[2];
+    // Built beside the bare window.
+    const QByteArray textWindow = QFileInfo(QString::fromLocal8Bit(bare))
+                                      .dir()
+                                      .filePath(QStringLiteral("kelvora_text_window"))
+                                      .toLocal8Bit();
+    const bool withTextWindow = QFileInfo(QString::fromLocal8Bit(textWindow)).isExecutable();
     const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 20;
     QTemporaryDir temporary;
     // Kept on request, to profile one program against the same stores afterwards.
@@ -243,7 +253,7 @@ int main(int argc, char **argv)
     }
 
     Series bareMs, bareMiB, k1000Ms, k1000MiB, k1Ms, k1MiB, k10000Ms, k10000MiB, bareIdle, k10000Idle;
-    Series uncheckedMs, uncheckedMiB;
+    Series uncheckedMs, uncheckedMiB, textIdle, textIdleRatio;
     Series timeRatio, memoryRatio, idleRatio;
     int failures = 0;
     const auto record = [&failures](const Sample &sample, Series &ms, Series &mib) {
@@ -274,6 +284,11 @@ int main(int argc, char **argv)
         const bool bareIdleOk = record(bi, unused, bareIdle);
         if (record(ki, unused, k10000Idle) && bareIdleOk)
             idleRatio.values.push_back(ratio(ki.peakMiB, bi.peakMiB));
+        if (withTextWindow) {
+            const Sample ti = idle(textWindow, empty);
+            if (record(ti, unused, textIdle) && ki.ok)
+                textIdleRatio.values.push_back(ratio(ki.peakMiB, ti.peakMiB));
+        }
     }
 
     const auto line = [](const char *what, const Series &series, const char *unit) {
@@ -301,5 +316,10 @@ int main(int argc, char **argv)
     line("kelvora, 10,000 items", k10000Idle, "MiB");
     std::printf("  ratio (median of pairs)            %.2f (spread %.2f)  [goal <= 1.4]\n",
         idleRatio.median(), idleRatio.spread());
+    if (withTextWindow) {
+        line("window with one line of text", textIdle, "MiB");
+        std::printf("  ratio to it (median of pairs)      %.2f (spread %.2f)\n", textIdleRatio.median(),
+            textIdleRatio.spread());
+    }
     return failures ? 1 : 0;
 }
