@@ -67,6 +67,10 @@ void HBPreferencesOpener::open(int row)
     QWidget *window = preferences->window();
     qCDebug(lcApp) << "Showing the preferences window at row" << row << "(controller reused:" << reused
                    << ")";
+    // Opened anew, it comes up in the middle of the screen; shown again, it stays where
+    // the user left it.
+    if (!window->isVisible() && !reused)
+        preferences->centerWindow();
     window->show();
     window->raise();
     window->activateWindow();

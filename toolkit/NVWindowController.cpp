@@ -4,11 +4,13 @@
 #include "NVInterfaceFiles.h"
 #include "NVYosemiteWindow.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPointingDevice>
 #include <QScreen>
 #include <QTouchEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -62,6 +64,24 @@ void NVWindowController::windowDidLoad()
         m_nvViewIsLoaded = true;
         nv_viewDidLoad();
     }
+}
+
+void NVWindowController::centerWindow()
+{
+    QWidget *w = window();
+    if (!w)
+        return;
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize size = w->frameGeometry().size().expandedTo(w->size());
+    const int x = available.left() + (available.width() - size.width()) / 2;
+    // A third of the free height above it, two thirds below.
+    const int y = available.top() + std::max(0, (available.height() - size.height()) / 3);
+    w->move(std::max(available.left(), x), y);
 }
 
 void NVWindowController::beginSheetInWindow(QWidget *parent)

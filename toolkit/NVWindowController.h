@@ -47,6 +47,11 @@ public:
     /// The name of the interface file the window was loaded from; empty when none.
     QString windowNibName() const { return m_windowNibName; }
 
+    /// Places the window in the middle of the screen under the pointer (its usable part, a
+    /// little above the middle, where a window opened on purpose is looked for), so that the
+    /// window manager does not put it in a corner under the shelf.
+    void centerWindow();
+
     /// The child of the window with this object name (an outlet of the interface file).
     template <class T> T *outlet(const QString &name)
     {

@@ -11,6 +11,7 @@
 #include "ui_TestPanelController.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QPointingDevice>
 #include <QScreen>
@@ -226,6 +227,42 @@ TEST(NVWindowController, SwipeNeedsTwoFingersAndAThresholdOfPointThree)
     SwipeController controller;
     controller.endGesture({{1, 0.9}, {2, 0.9}});
     EXPECT_EQ(controller.forward, 0) << "an end without a start is no swipe";
+}
+
+// A window opened on purpose comes up in the middle of the screen's usable part, a little
+// above the middle; one larger than the screen starts at its top-left corner, never off it.
+TEST(NVWindowController, CenterWindowPlacesItOnTheScreenUnderThePointer)
+{
+    struct Case
+    {
+        const char *name;
+        QSize size;
+    };
+    for (const Case &c : {Case{"small", {300, 200}}, Case{"larger than the screen", {5000, 4000}}}) {
+        SCOPED_TRACE(c.name);
+        SwipeController controller;
+        controller.setWindow(std::make_unique<QWidget>());
+        QWidget *window = controller.window();
+        window->resize(c.size);
+        controller.centerWindow();
+        const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        ASSERT_NE(screen, nullptr);
+        const QRect available = screen->availableGeometry();
+        const QPoint at = window->pos();
+        EXPECT_GE(at.x(), available.left());
+        EXPECT_GE(at.y(), available.top());
+        if (c.size.width() < available.width()) {
+            EXPECT_LE(std::abs(at.x() + c.size.width() / 2 - available.center().x()), 1);
+            const int above = at.y() - available.top();
+            const int below = available.bottom() + 1 - (at.y() + c.size.height());
+            EXPECT_GT(above, 0);
+            EXPECT_LT(above, below);
+        } else {
+            EXPECT_EQ(at, available.topLeft());
+        }
+    }
 }
 
 TEST(NVWindowController, SwipeFromTouchEventsOnTheWindow)
