@@ -69,7 +69,7 @@ void HBPreferencesOpener::open(int row)
                    << ")";
     // Opened anew, it comes up in the middle of the screen; shown again, it stays where
     // the user left it.
-    if (!window->isVisible() && !reused)
+    if (!reused)
         preferences->centerWindow();
     window->show();
     window->raise();

@@ -4,12 +4,12 @@
 // - start-up: from fork until the first window is exposed, wall time and peak resident
 //   memory until then, Kelvora with 1,000 stored items against the bare window;
 // - growth: Kelvora with 10,000 items against Kelvora with 1, per 1,000 items;
-// The stores are as a clean exit leaves them (sealed, so not checked again at start); the
-// same 10,000 items unsealed show what the check of every page adds when it runs.
 // - idle: resident memory once the program has shown its window and gone quiet, Kelvora
 //   with 10,000 items against the bare window, and against the same window showing one
 //   line of text (kelvora_text_window beside the bare window, when it is there), which
 //   adds the fonts and text shaping that any program showing words carries.
+// The stores are as a clean exit leaves them (sealed, so not checked again at start); the
+// same 10,000 items unsealed show what the check of every page adds when it runs.
 // Needs an X display (eval "$(scripts/display.sh)") and, for Kelvora's single-instance
 // check, a session bus (dbus-run-session).
 #include "BenchHome.h"

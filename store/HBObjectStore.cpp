@@ -104,12 +104,6 @@ EarlyVerdict runEarlyCheck(const QString &path)
     return verdict;
 }
 
-// The verdict a seal stands for: the file as Kelvora left it, checked when the seal says.
-EarlyVerdict sealedVerdict(const QString &path, qint64 checkedAt)
-{
-    return {true, HBStoreFileStamp::of(path), checkedAt};
-}
-
 struct PendingCheck
 {
     std::mutex mutex;
@@ -124,7 +118,8 @@ PendingCheck &pendingCheck()
 }
 
 // Waits for an early check of `path` and, when it found the file as it is now sound, gives
-// the time of that check. The check is used once; a check of another file is dropped.
+// the time of that check. The check is used once; a check of another file is dropped. When
+// none was begun for `path`, the seal of the last clean exit stands in for it.
 std::optional<qint64> takeSoundEarlyVerdict(const QString &path)
 {
     PendingCheck &pending = pendingCheck();
@@ -136,7 +131,7 @@ std::optional<qint64> takeSoundEarlyVerdict(const QString &path)
         checkedPath = std::exchange(pending.path, QString());
     }
     if (!future.valid() || checkedPath != path)
-        return std::nullopt;
+        return HBStoreSeal::intactCheck(path, secondsNow());
     const EarlyVerdict verdict = future.get();
     if (!verdict.sound || !(verdict.stamp == HBStoreFileStamp::of(path)))
         return std::nullopt;
@@ -158,7 +153,7 @@ void HBObjectStore::beginIntegrityCheck(const QString &path)
     // A file exactly as Kelvora sealed it at its last clean exit needs no reading at all.
     if (const std::optional<qint64> checkedAt = HBStoreSeal::intactCheck(file, secondsNow())) {
         std::promise<EarlyVerdict> sealed;
-        sealed.set_value(sealedVerdict(file, *checkedAt));
+        sealed.set_value({true, HBStoreFileStamp::of(file), *checkedAt});
         pending.verdict = sealed.get_future();
         return;
     }
@@ -226,8 +221,6 @@ bool HBObjectStore::openFile(QString *error, bool *filesWithoutStore)
     // stands for the one below, and so does the seal of the last clean exit. Both are taken
     // before this connection opens, as opening makes the write-ahead log beside the file.
     std::optional<qint64> checkedAt = takeSoundEarlyVerdict(m_path);
-    if (!checkedAt)
-        checkedAt = HBStoreSeal::intactCheck(m_path, secondsNow());
     // Nothing below writes to the file before migrate() has accepted it: opening, reading
     // the version and the quick check only read, so a file that is refused stays byte for
     // byte as it was.
