@@ -6,6 +6,7 @@
 #include "MemoryPasteboard.h"
 #include "PasteboardTypes.h"
 #include "PropertyList.h"
+#include "PropertyListStringArray.h"
 #include "RtfText.h"
 
 #include <QByteArray>
@@ -59,7 +60,14 @@ void htmlImageSource(const uint8_t *data, size_t size)
 
 void propertyList(const uint8_t *data, size_t size)
 {
-    const QVariant value = PropertyList::fromData(bytes(data, size));
+    const QByteArray input = bytes(data, size);
+    const QVariant value = PropertyList::fromData(input);
+    // A file list in the form Kelvora writes is read without the module, and must read as
+    // the module reads it.
+    if (const std::optional<QStringList> strings = PropertyListStringArray::read(input);
+        strings && value.isValid()) {
+        check(value.toStringList() == *strings);
+    }
     if (!value.isValid())
         return;
     // What was read must be writable and readable again.

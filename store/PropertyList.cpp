@@ -3,6 +3,7 @@
 
 #include "FormatReaders.h"
 #include "PropertyListGuard.h"
+#include "PropertyListStringArray.h"
 
 #include <cstdint>
 #include <limits>
@@ -24,8 +25,11 @@ QByteArray toXml(const QVariant &value)
     const FormatReaders *readers = FormatReaders::module();
     return readers ? readers->propertyListToXml(value) : QByteArray();
 }
+
 QStringList stringArray(const QByteArray &data)
 {
+    if (std::optional<QStringList> written = PropertyListStringArray::read(data))
+        return *written;
     const QVariant value = fromData(data);
     if (value.typeId() != QMetaType::QVariantList)
         return {};
@@ -39,6 +43,8 @@ QStringList stringArray(const QByteArray &data)
 
 QByteArray xmlStringArray(const QStringList &strings)
 {
+    if (std::optional<QByteArray> xml = PropertyListStringArray::write(strings))
+        return *xml;
     return toXml(QVariant(strings));
 }
 
