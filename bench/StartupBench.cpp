@@ -8,6 +8,9 @@
 //   with 10,000 items against the bare window, and against the same window showing one
 //   line of text (kelvora_text_window beside the bare window, when it is there), which
 //   adds the fonts and text shaping that any program showing words carries.
+// Beside it, the same 10,000 items with the user's "start hidden" setting: no welcome window,
+// as after the welcome window has closed (it closes itself once it stops being the active
+// window, and its controller goes 0.2 s later).
 // The stores are as a clean exit leaves them (sealed, so not checked again at start); the
 // same 10,000 items unsealed show what the check of every page adds when it runs.
 // Needs an X display (eval "$(scripts/display.sh)") and, for Kelvora's single-instance
@@ -15,6 +18,8 @@
 #include "BenchHome.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
+#include "HBPaths.h"
+#include "HBUserDefaults.h"
 #include "PasteboardItem.h"
 #include "ProcStatus.h"
 
@@ -24,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -35,7 +41,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,11 +121,13 @@ Sample startUp(const QByteArray &program, const QString &home)
     close(launched.shown);
     if (launched.pid <= 0)
         return {};
+    // Read while the program lives: the peak that wait4() would report includes this
+    // benchmark's own size, which the child had until its exec.
+    sample.peakMiB = peakResidentMiB(launched.pid);
+    sample.ok = sample.ok && sample.peakMiB > 0;
     kill(launched.pid, SIGKILL);
-    rusage usage{};
-    if (wait4(launched.pid, nullptr, 0, &usage) != launched.pid)
+    if (waitpid(launched.pid, nullptr, 0) != launched.pid)
         return {};
-    sample.peakMiB = double(usage.ru_maxrss) / 1024;
     return sample;
 }
 
@@ -211,6 +218,17 @@ void fill(const QString &home, int count, Exit exit = Exit::Clean)
     store->close();
 }
 
+// The user's "start hidden" setting, as the preferences write it.
+void startHidden(const QString &home)
+{
+    enterHome(home);
+    QSettings settings(HBPaths::settingsFile(), QSettings::IniFormat);
+    settings.setValue(HBSettingsKeys::hideAtStartup, true);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        std::exit(1);
+}
+
 double ratio(double a, double b)
 {
     return b > 0 ? a / b : 0;
@@ -243,6 +261,7 @@ int main(int argc, char **argv)
     const QString thousand = temporary.path() + QStringLiteral("/thousand");
     const QString tenThousand = temporary.path() + QStringLiteral("/ten-thousand");
     const QString unsealed = temporary.path() + QStringLiteral("/ten-thousand-unsealed");
+    const QString hidden = temporary.path() + QStringLiteral("/ten-thousand-hidden");
     const QString empty = temporary.path() + QStringLiteral("/bare");
     {
         QCoreApplication app(argc, argv);
@@ -250,10 +269,12 @@ int main(int argc, char **argv)
         fill(thousand, 1000);
         fill(tenThousand, 10000);
         fill(unsealed, 10000, Exit::Interrupted);
+        fill(hidden, 10000);
+        startHidden(hidden);
     }
 
     Series bareMs, bareMiB, k1000Ms, k1000MiB, k1Ms, k1MiB, k10000Ms, k10000MiB, bareIdle, k10000Idle;
-    Series uncheckedMs, uncheckedMiB, textIdle, textIdleRatio;
+    Series uncheckedMs, uncheckedMiB, textIdle, textIdleRatio, hiddenIdle, hiddenIdleRatio;
     Series timeRatio, memoryRatio, idleRatio;
     int failures = 0;
     const auto record = [&failures](const Sample &sample, Series &ms, Series &mib) {
@@ -284,6 +305,9 @@ int main(int argc, char **argv)
         const bool bareIdleOk = record(bi, unused, bareIdle);
         if (record(ki, unused, k10000Idle) && bareIdleOk)
             idleRatio.values.push_back(ratio(ki.peakMiB, bi.peakMiB));
+        const Sample hi = idle(kelvora, hidden);
+        if (record(hi, unused, hiddenIdle) && bi.ok)
+            hiddenIdleRatio.values.push_back(ratio(hi.peakMiB, bi.peakMiB));
         if (withTextWindow) {
             const Sample ti = idle(textWindow, empty);
             if (record(ti, unused, textIdle) && ki.ok)
@@ -316,6 +340,9 @@ int main(int argc, char **argv)
     line("kelvora, 10,000 items", k10000Idle, "MiB");
     std::printf("  ratio (median of pairs)            %.2f (spread %.2f)  [goal <= 1.4]\n",
         idleRatio.median(), idleRatio.spread());
+    line("kelvora, 10,000 items, started hidden", hiddenIdle, "MiB");
+    std::printf("  ratio (median of pairs)            %.2f (spread %.2f)\n", hiddenIdleRatio.median(),
+        hiddenIdleRatio.spread());
     if (withTextWindow) {
         line("window with one line of text", textIdle, "MiB");
         std::printf("  ratio to it (median of pairs)      %.2f (spread %.2f)\n", textIdleRatio.median(),
