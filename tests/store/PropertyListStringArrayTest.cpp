@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "PropertyListStringArray.h"
 #include "FormatReaders.h"
 #include "PropertyList.h"
-#include "PropertyListStringArray.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +58,8 @@ TEST(PropertyListStringArray, LeavesEveryOtherShapeToTheModule)
         QByteArray data;
         QStringList moduleReads;
     } cases[] = {
-        {"a numeric character reference", prolog + "<array>\n\t<string>a&#38;b</string>\n</array>\n</plist>\n",
-            {QStringLiteral("a&b")}},
+        {"a numeric character reference",
+            prolog + "<array>\n\t<string>a&#38;b</string>\n</array>\n</plist>\n", {QStringLiteral("a&b")}},
         {"other indentation", prolog + "<array>\n  <string>a</string>\n</array>\n</plist>\n",
             {QStringLiteral("a")}},
         {"a value that is not a string",
@@ -70,8 +70,8 @@ TEST(PropertyListStringArray, LeavesEveryOtherShapeToTheModule)
         {"an empty array written out", prolog + "<array>\n</array>\n</plist>\n", {}},
         {"no closing tags", prolog + "<array>\n\t<string>a</string>\n", {}},
         {"text after the end", head + "x", {}},
-        {"a NUL in the text", prolog + QByteArray("<array>\n\t<string>a\0b</string>\n</array>\n</plist>\n", 50),
-            {}},
+        {"a NUL in the text",
+            prolog + QByteArray("<array>\n\t<string>a\0b</string>\n</array>\n</plist>\n", 50), {}},
         {"bytes that are not UTF-8", prolog + "<array>\n\t<string>a\xff</string>\n</array>\n</plist>\n", {}},
         {"a stray '>'", prolog + "<array>\n\t<string>a>b</string>\n</array>\n</plist>\n", {}},
         {"not a property list", "/home/user/file", {}},
@@ -83,7 +83,8 @@ TEST(PropertyListStringArray, LeavesEveryOtherShapeToTheModule)
             EXPECT_EQ(PropertyList::stringArray(c.data), c.moduleReads);
         }
     }
-    EXPECT_FALSE(PropertyListStringArray::write({QStringLiteral("a"), QStringView(u"b\0c", 3).toString()}).has_value());
+    EXPECT_FALSE(PropertyListStringArray::write({QStringLiteral("a"), QStringView(u"b\0c", 3).toString()})
+                     .has_value());
 }
 
 // libplist's reader moves the rest of a text once per entity, so the module's guard refuses
