@@ -8,9 +8,9 @@
 //   with 10,000 items against the bare window, and against the same window showing one
 //   line of text (kelvora_text_window beside the bare window, when it is there), which
 //   adds the fonts and text shaping that any program showing words carries.
-// Beside it, the same 10,000 items with the user's "start hidden" setting: no welcome window,
-// as after the welcome window has closed (it closes itself once it stops being the active
-// window, and its controller goes 0.2 s later).
+// Beside it, the same 10,000 items with the setting that leaves out the welcome window at
+// launch: the shelf alone, as after the welcome window has closed (it closes itself once it
+// stops being the active window, and its controller goes 0.2 s later).
 // The stores are as a clean exit leaves them (sealed, so not checked again at start); the
 // same 10,000 items unsealed show what the check of every page adds when it runs.
 // Needs an X display (eval "$(scripts/display.sh)") and, for Kelvora's single-instance
@@ -218,8 +218,8 @@ void fill(const QString &home, int count, Exit exit = Exit::Clean)
     store->close();
 }
 
-// The user's "start hidden" setting, as the preferences write it.
-void startHidden(const QString &home)
+// The setting that leaves out the welcome window at launch, as the preferences write it.
+void withoutWelcome(const QString &home)
 {
     enterHome(home);
     QSettings settings(HBPaths::settingsFile(), QSettings::IniFormat);
@@ -261,7 +261,7 @@ int main(int argc, char **argv)
     const QString thousand = temporary.path() + QStringLiteral("/thousand");
     const QString tenThousand = temporary.path() + QStringLiteral("/ten-thousand");
     const QString unsealed = temporary.path() + QStringLiteral("/ten-thousand-unsealed");
-    const QString hidden = temporary.path() + QStringLiteral("/ten-thousand-hidden");
+    const QString noWelcome = temporary.path() + QStringLiteral("/ten-thousand-no-welcome");
     const QString empty = temporary.path() + QStringLiteral("/bare");
     {
         QCoreApplication app(argc, argv);
@@ -269,12 +269,12 @@ int main(int argc, char **argv)
         fill(thousand, 1000);
         fill(tenThousand, 10000);
         fill(unsealed, 10000, Exit::Interrupted);
-        fill(hidden, 10000);
-        startHidden(hidden);
+        fill(noWelcome, 10000);
+        withoutWelcome(noWelcome);
     }
 
     Series bareMs, bareMiB, k1000Ms, k1000MiB, k1Ms, k1MiB, k10000Ms, k10000MiB, bareIdle, k10000Idle;
-    Series uncheckedMs, uncheckedMiB, textIdle, textIdleRatio, hiddenIdle, hiddenIdleRatio;
+    Series uncheckedMs, uncheckedMiB, textIdle, textIdleRatio, noWelcomeIdle, noWelcomeIdleRatio;
     Series timeRatio, memoryRatio, idleRatio;
     int failures = 0;
     const auto record = [&failures](const Sample &sample, Series &ms, Series &mib) {
@@ -305,9 +305,9 @@ int main(int argc, char **argv)
         const bool bareIdleOk = record(bi, unused, bareIdle);
         if (record(ki, unused, k10000Idle) && bareIdleOk)
             idleRatio.values.push_back(ratio(ki.peakMiB, bi.peakMiB));
-        const Sample hi = idle(kelvora, hidden);
-        if (record(hi, unused, hiddenIdle) && bi.ok)
-            hiddenIdleRatio.values.push_back(ratio(hi.peakMiB, bi.peakMiB));
+        const Sample nw = idle(kelvora, noWelcome);
+        if (record(nw, unused, noWelcomeIdle) && bi.ok)
+            noWelcomeIdleRatio.values.push_back(ratio(nw.peakMiB, bi.peakMiB));
         if (withTextWindow) {
             const Sample ti = idle(textWindow, empty);
             if (record(ti, unused, textIdle) && ki.ok)
@@ -340,9 +340,9 @@ int main(int argc, char **argv)
     line("kelvora, 10,000 items", k10000Idle, "MiB");
     std::printf("  ratio (median of pairs)            %.2f (spread %.2f)  [goal <= 1.4]\n",
         idleRatio.median(), idleRatio.spread());
-    line("kelvora, 10,000 items, started hidden", hiddenIdle, "MiB");
-    std::printf("  ratio (median of pairs)            %.2f (spread %.2f)\n", hiddenIdleRatio.median(),
-        hiddenIdleRatio.spread());
+    line("kelvora, 10,000 items, no welcome", noWelcomeIdle, "MiB");
+    std::printf("  ratio (median of pairs)            %.2f (spread %.2f)\n", noWelcomeIdleRatio.median(),
+        noWelcomeIdleRatio.spread());
     if (withTextWindow) {
         line("window with one line of text", textIdle, "MiB");
         std::printf("  ratio to it (median of pairs)      %.2f (spread %.2f)\n", textIdleRatio.median(),
