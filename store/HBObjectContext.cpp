@@ -1176,8 +1176,17 @@ void HBObjectContext::mergeChanges(const HBChangeSet &changes)
     }
 
     for (const HBObjectID &id : changes.inserted) {
-        if (id.entity == HBEntity::Item || objects(id.entity).contains(id.rowId))
+        if (id.entity == HBEntity::Item)
             continue;
+        // A row read here after the commit and before this merge (the shelf draws while the
+        // merge waits in the queue) is known already, but an item whose list was read before
+        // the commit still lacks it.
+        if (HBManagedObject *known = objects(id.entity).value(id.rowId)) {
+            HBManagedObject *owner = known->m_deleted ? nullptr : known->owner();
+            if (owner && !owner->m_deleted)
+                owner->childAdded(known);
+            continue;
+        }
         const int field = ownerField(id.entity);
         if (!readRow(id.entity, id.rowId, &values) || values.at(field).isNull())
             continue;

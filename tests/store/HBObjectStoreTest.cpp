@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using StoreTestSupport::queryFile;
 
@@ -629,6 +630,47 @@ TEST_F(ObjectStoreTest, WorkerSaveIsMergedIntoTheMainContextBeforeLaterMainThrea
     EXPECT_EQ(queryFile(HBPaths::storeFile(), QStringLiteral("SELECT title || \"order\" FROM PasteboardItem"))
                   .toString(),
         QStringLiteral("after7"));
+}
+
+// Between a worker's commit and the merge that follows it, the main thread may already read
+// the new rows (the shelf draws meanwhile): the merge must still give them to their item,
+// whose lists were read before the commit.
+TEST_F(ObjectStoreTest, RowsReadBeforeTheirMergeStillJoinTheirItem)
+{
+    PasteboardItem *item = makeItem(QStringLiteral("note"), 0);
+    ASSERT_TRUE(mainContext()->saveAndWait());
+    ASSERT_TRUE(item->files().isEmpty());
+    ASSERT_TRUE(item->types().isEmpty());
+
+    const HBObjectID id = item->objectID();
+    HBObjectID fileId;
+    HBObjectID typeId;
+    // A plain thread, joined without running the event loop: the merge stays queued.
+    std::thread worker([&] {
+        auto context = HBObjectStore::shared()->newContext();
+        auto *copy = context->objectWithID<PasteboardItem>(id);
+        PasteboardFile *file = PasteboardFile::create(context.get());
+        file->setPath(QStringLiteral("/data/note.txt"));
+        copy->addFilesObject(file);
+        PasteboardType *type = PasteboardType::create(context.get());
+        type->setType(QStringLiteral("NSFilenamesPboardType"));
+        copy->addTypesObject(type);
+        if (context->saveAndWait()) {
+            fileId = file->objectID();
+            typeId = type->objectID();
+        }
+    });
+    worker.join();
+    ASSERT_FALSE(fileId.isNull());
+    ASSERT_NE(mainContext()->objectWithID(fileId), nullptr);
+    ASSERT_NE(mainContext()->objectWithID(typeId), nullptr);
+
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(item->files().size(), 1);
+    EXPECT_EQ(item->files().first()->objectID(), fileId);
+    ASSERT_EQ(item->types().size(), 1);
+    EXPECT_EQ(item->types().first()->objectID(), typeId);
 }
 
 // The file manager's clean-up asks for records by path on its own thread.
