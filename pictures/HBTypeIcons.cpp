@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBTypeIcons.h"
 
+#include <QCache>
 #include <QFileInfo>
 #include <QHash>
 #include <QIconEngine>
@@ -12,6 +13,9 @@
 namespace HBTypeIcons {
 
 namespace {
+
+// What the pictures of file types may keep in memory, in KiB: a few of the largest size.
+constexpr qsizetype kImageCacheKiB = 2048;
 
 // Qt's icon theme lookup keeps global state without a lock of its own: every lookup made
 // here, from whichever thread, goes through this one.
@@ -238,18 +242,20 @@ QIcon iconForExtension(const QString &extension)
 
 QImage imageForExtension(const QString &extension, const QSize &size)
 {
+    // An item's picture asks for 256-pixel icons, 256 KiB each: the cache keeps the ones used
+    // last, so that a store holding many kinds of file does not keep one per kind for good.
     static QMutex cacheMutex;
-    static QHash<QString, QImage> cache;
+    static QCache<QString, QImage> cache(kImageCacheKiB);
     const QString lower = extension.toLower();
     const QString key = lower + u'@' + QString::number(size.width()) + u'x' + QString::number(size.height());
     {
         QMutexLocker lock(&cacheMutex);
-        if (const auto cached = cache.constFind(key); cached != cache.constEnd())
+        if (const QImage *cached = cache.object(key))
             return *cached;
     }
     const QImage image = themeImage(typeForExtension(lower), lower, size);
     QMutexLocker lock(&cacheMutex);
-    cache.insert(key, image);
+    cache.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
     return image;
 }
 

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 namespace {
 
 QString inHome(const QString &name)
@@ -205,4 +207,21 @@ TEST(ThumbnailRendererTest, TypeIconsAreDistinctWithoutATheme)
         EXPECT_FALSE(HBTypeIcons::iconForExtension(extension).pixmap(32).isNull());
     }
     EXPECT_EQ(HBTypeIcons::imageForFile(TestSupport::home(), {48, 48}).size(), QSize(48, 48)) << "a folder";
+}
+
+// Pictures of file types are kept for reuse, but not one per kind for good: at the size of an
+// item's picture that is a quarter of a MiB for every kind of file the store has held.
+TEST(TypeIcons, KeepOnlyAFewPicturesOfFileTypes)
+{
+    const auto heap = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const size_t before = heap();
+    for (int i = 0; i < 40; ++i) {
+        const QImage picture = HBTypeIcons::imageForExtension(QStringLiteral("kind%1").arg(i), {256, 256});
+        ASSERT_EQ(picture.size(), QSize(256, 256));
+    }
+    const size_t after = heap();
+    EXPECT_LT(after > before ? after - before : 0, size_t(5) << 20) << "40 pictures of 256 KiB stay cached";
 }
