@@ -52,6 +52,7 @@ TEST(PropertyListStringArray, LeavesEveryOtherShapeToTheModule)
 {
     const QByteArray head = *PropertyListStringArray::write({});
     const QByteArray prolog = head.left(head.indexOf("<array/>"));
+    static constexpr char withNul[] = "<array>\n\t<string>a\0b</string>\n</array>\n</plist>\n";
     const struct
     {
         const char *what;
@@ -70,8 +71,7 @@ TEST(PropertyListStringArray, LeavesEveryOtherShapeToTheModule)
         {"an empty array written out", prolog + "<array>\n</array>\n</plist>\n", {}},
         {"no closing tags", prolog + "<array>\n\t<string>a</string>\n", {}},
         {"text after the end", head + "x", {}},
-        {"a NUL in the text",
-            prolog + QByteArray("<array>\n\t<string>a\0b</string>\n</array>\n</plist>\n", 50), {}},
+        {"a NUL in the text", prolog + QByteArray(withNul, sizeof(withNul) - 1), {}},
         {"bytes that are not UTF-8", prolog + "<array>\n\t<string>a\xff</string>\n</array>\n</plist>\n", {}},
         {"a stray '>'", prolog + "<array>\n\t<string>a>b</string>\n</array>\n</plist>\n", {}},
         {"not a property list", "/home/user/file", {}},
