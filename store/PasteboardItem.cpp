@@ -9,6 +9,7 @@
 #include "HBObjectStore.h"
 #include "HBPaths.h"
 #include "HBStoredRow.h"
+#include "HBWorkQueue.h"
 #include "ItemTitles.h"
 #include "LayeredDrawing.h"
 #include "PasteboardFile.h"
@@ -28,7 +29,6 @@
 #include <QPointer>
 #include <QStringDecoder>
 #include <QThread>
-#include <QThreadPool>
 #include <QUuid>
 #include <QtEndian>
 
@@ -78,19 +78,18 @@ quint64 nextIconVersion()
     return ++last;
 }
 
-// The generation requests' threads: each request is a task of its own, so different items
-// generate in parallel and no request waits behind another item's.
-QThreadPool &iconGenerationPool()
+// The generation requests' threads: different items generate in parallel, in the order
+// asked for, and no request waits behind another item's longer than a thread is busy.
+HBWorkQueue &iconGenerationQueue()
 {
-    static QThreadPool pool;
-    static const bool named = [] {
-        pool.setObjectName(QStringLiteral("com.norvale.icongen"));
+    static HBWorkQueue queue(QStringLiteral("com.norvale.icongen"));
+    static const bool registered = [] {
         // Generations draw with Qt Gui: they must end before the application object goes.
-        qAddPostRoutine([] { iconGenerationPool().waitForDone(); });
+        qAddPostRoutine([] { iconGenerationQueue().waitForDone(); });
         return true;
     }();
-    Q_UNUSED(named);
-    return pool;
+    Q_UNUSED(registered);
+    return queue;
 }
 
 bool onMainThread()
@@ -610,7 +609,7 @@ void PasteboardItem::startPreviewForType(
     }
     m_isGeneratingIcon = true;
     const QPointer<PasteboardItem> item(this);
-    iconGenerationPool().start(
+    iconGenerationQueue().enqueue(
         [item, type, data, appliesPending, completion = std::move(completion)]() mutable {
             Preview preview = actuallyGenerateImagePreviewForType(type, data);
             runOnMainThread(
@@ -703,7 +702,7 @@ void PasteboardItem::updateIconWithURL(const QUrl &url)
             item->applyUpdatedIcon(image);
     };
     if (onMainThread()) {
-        iconGenerationPool().start([url, apply] {
+        iconGenerationQueue().enqueue([url, apply] {
             runOnMainThread([apply, image = generateQuicklookIconWithURL(url)] { apply(image); });
         });
     } else {
