@@ -30,7 +30,8 @@ void HBWorkQueue::enqueue(std::function<void()> job)
     }
     m_startPosted = true;
     lock.unlock();
-    QMetaObject::invokeMethod(&m_receiver, [this] { startDraining(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_receiver, [this] { startDraining(); }, Qt::QueuedConnection);
 }
 
 void HBWorkQueue::startDraining()
