@@ -165,6 +165,8 @@ bool AppDelegate::addItemsWithArray(const QStringList &paths, const Outcome &out
             outcome(false);
         return false;
     }
+    // Handed over from outside: at the top, above the older ones handed over the same way.
+    HBPasteboardHelper::placeFirst(item);
     // Announced once saved; a store locked by another program delays that, and a failed
     // save has already taken the unsaved item out of the context again.
     return HBPasteboardHelper::sharedHelper().saveNewItem(item, [outcome](PasteboardItem *saved, bool ok) {

@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -72,6 +73,29 @@ private:
 };
 
 } // namespace
+
+void HBPasteboardHelper::placeLast(PasteboardItem *item)
+{
+    // After the highest order there is, not at the count of items: removals leave gaps, and
+    // a count would put a new item among the old ones. Items placed first keep 0, so the
+    // first item placed last gets 1.
+    HBObjectContext *context = item->managedObjectContext();
+    const int last = std::max(0, context->lastItemOrder().value_or(0));
+    item->setOrder(std::min(last + 1, int(std::numeric_limits<qint16>::max())));
+}
+
+void HBPasteboardHelper::placeFirst(PasteboardItem *item)
+{
+    // Among the items of order 0 the newest date comes first: a clock that went back, or two
+    // items within one millisecond, still put the new item above the others.
+    HBObjectContext *context = item->managedObjectContext();
+    item->setOrder(0);
+    QDateTime date = QDateTime::currentDateTimeUtc();
+    const QDateTime newest = context->newestItemDate(0);
+    if (newest.isValid() && newest >= date)
+        date = newest.addMSecs(1);
+    item->setDate(date);
+}
 
 HBPasteboardHelper::HBPasteboardHelper()
 {
@@ -328,18 +352,17 @@ bool HBPasteboardHelper::addItemsWithFilePaths(const QStringList &paths, const I
     // A drop of many files is one save: every item is made, placed and announced (pre-save)
     // first, then all commit in one transaction, and each item's files and post-save follow
     // in order. A commit per item would cost more than everything else the drop does.
-    HBObjectContext *context = defaultContext();
     QList<PasteboardItem *> items;
-    int order = 0;
     for (const QString &path : paths) {
         PasteboardItem *item = PasteboardItem::pasteboardItemWithFilePaths({path});
         if (!item)
             continue;
         item->setDate(QDateTime::currentDateTimeUtc());
-        // The count includes the new, unsaved item, so it sorts after every other; the
-        // drop's later items take the places after it.
-        order = items.isEmpty() ? context->countItems() : order + 1;
-        item->setOrder(order);
+        // The drop's later items take the places after its first.
+        if (items.isEmpty())
+            placeLast(item);
+        else
+            item->setOrder(std::min(items.last()->order() + 1, int(std::numeric_limits<qint16>::max())));
         if (preSave)
             preSave(item);
         items.append(item);
@@ -363,10 +386,8 @@ bool HBPasteboardHelper::addItemsWithFilePaths(const QStringList &paths, const I
 bool HBPasteboardHelper::finishItem(PasteboardItem *item, const Pasteboard *pasteboard,
     const ItemCallback &preSave, const ItemCallback &postSave, const Outcome &outcome)
 {
-    HBObjectContext *context = item->managedObjectContext();
     item->setDate(QDateTime::currentDateTimeUtc());
-    // The count includes the new, unsaved item, so a new item sorts after every other.
-    item->setOrder(context->countItems());
+    placeLast(item);
     if (preSave)
         preSave(item);
     // The pasteboard is valid during this call only: a save that commits later queues the
@@ -532,8 +553,7 @@ std::optional<bool> HBPasteboardHelper::takePromisedFiles(const HBDraggingInfo *
     item->setTitle(names.size() == 1 ? names.first() : QStringLiteral("%1 files").arg(names.size()));
     item->setIconIsPending(true);
     item->setDate(QDateTime::currentDateTimeUtc());
-    // The count includes the new, unsaved item, so a new item sorts after every other.
-    item->setOrder(context->countItems());
+    placeLast(item);
     if (preSave)
         preSave(item);
     return saveNewItem(item, [this, folder, names, postSave, outcome](PasteboardItem *saved, bool ok) {

@@ -138,6 +138,15 @@ public:
     /// Whether a new item waits for a locked store.
     bool hasPendingSaves() const { return !m_pendingSaves.isEmpty(); }
 
+    /// Gives a new item the place after the current last item (`order` one above the
+    /// highest there is), whatever was removed before: drops, the drop-only window's drops,
+    /// the clipboard and promises.
+    static void placeLast(PasteboardItem *item);
+    /// Gives a new item the top place: `order` 0 and a date later than every other item of
+    /// order 0, so the newest of them is listed first. Items handed over from outside (the
+    /// command line, D-Bus, screenshots).
+    static void placeFirst(PasteboardItem *item);
+
     /// The URL strings of the pasteboard's NSURLPboardType list, trimmed, empty ones left
     /// out; nullopt when it has no such list.
     static std::optional<QStringList> nv_fileStrings(const Pasteboard &pasteboard);

@@ -678,6 +678,93 @@ int HBObjectContext::countItems()
     return countForFetchRequest(PasteboardItem::fetchRequest());
 }
 
+std::optional<qint64> HBObjectContext::itemExtreme(int field, std::optional<int> ofOrder,
+    const std::function<std::optional<qint64>(const PasteboardItem *)> &inMemory)
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), Q_FUNC_INFO, "a context is used by its own thread");
+    // Items this context inserted, deleted or changed are read from memory, not from the
+    // store; the rest is one look into the index on ("order", date DESC).
+    std::optional<qint64> extreme;
+    const auto consider = [&extreme](std::optional<qint64> value) {
+        if (value)
+            extreme = extreme ? std::max(*extreme, *value) : *value;
+    };
+    const quint32 fields = bit(PasteboardItem::OrderField) | bit(field);
+    QByteArray changed("[");
+    bool anyChanged = false;
+    const auto exclude = [&](const HBManagedObject *object) {
+        if (object->m_rowId <= 0)
+            return;
+        if (anyChanged)
+            changed += ',';
+        changed += QByteArray::number(object->m_rowId);
+        anyChanged = true;
+    };
+    const auto counts
+        = [&ofOrder](const PasteboardItem *item) { return !ofOrder || item->order() == *ofOrder; };
+    for (const HBManagedObject *object : std::as_const(m_deleted)) {
+        if (object->m_entity == HBEntity::Item)
+            exclude(object);
+    }
+    for (const HBManagedObject *object : std::as_const(m_updated)) {
+        if (object->m_entity != HBEntity::Item || object->m_deleted || !(object->m_changedFields & fields))
+            continue;
+        exclude(object);
+        const auto *item = static_cast<const PasteboardItem *>(object);
+        if (counts(item))
+            consider(inMemory(item));
+    }
+    for (const HBManagedObject *object : std::as_const(m_inserted[int(HBEntity::Item)])) {
+        const auto *item = static_cast<const PasteboardItem *>(object);
+        if (!object->m_deleted && counts(item))
+            consider(inMemory(item));
+    }
+    changed += ']';
+    const QList<QLatin1StringView> &columns = HBEntityDescription::of(HBEntity::Item).columns;
+    QString sql = QStringLiteral("SELECT max(") + quoted(columns.at(field))
+        + QStringLiteral(") FROM PasteboardItem WHERE id NOT IN (SELECT value FROM json_each(?1))");
+    if (ofOrder)
+        sql += QStringLiteral(" AND ") + quoted(columns.at(PasteboardItem::OrderField))
+            + QStringLiteral(" = ?2");
+    QMutexLocker lock(&m_connection->mutex());
+    sqlite3_stmt *statement = m_connection->statement(sql);
+    if (!statement) {
+        qCWarning(
+            lcStore, "[DEBUG] Could not read the items' order: %s", qPrintable(m_connection->errorMessage()));
+        return extreme;
+    }
+    HBStatementReset reset(statement);
+    sqlite3_bind_text(statement, 1, changed.constData(), int(changed.size()), SQLITE_STATIC);
+    if (ofOrder)
+        sqlite3_bind_int(statement, 2, *ofOrder);
+    if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
+        consider(sqlite3_column_int64(statement, 0));
+    return extreme;
+}
+
+std::optional<int> HBObjectContext::lastItemOrder()
+{
+    const std::optional<qint64> last = itemExtreme(
+        PasteboardItem::OrderField, std::nullopt, [](const PasteboardItem *item) { return item->order(); });
+    if (!last)
+        return std::nullopt;
+    // As an item reads its stored order: within the 16 bits the attribute has.
+    return int(qBound(
+        qint64(std::numeric_limits<qint16>::min()), *last, qint64(std::numeric_limits<qint16>::max())));
+}
+
+QDateTime HBObjectContext::newestItemDate(int order)
+{
+    const std::optional<qint64> newest = itemExtreme(
+        PasteboardItem::DateField, order, [](const PasteboardItem *item) -> std::optional<qint64> {
+            const QDateTime date = item->date();
+            if (!date.isValid())
+                return std::nullopt;
+            return date.toMSecsSinceEpoch();
+        });
+    return newest ? QDateTime::fromMSecsSinceEpoch(*newest, Qt::UTC) : QDateTime();
+}
+
 void HBObjectContext::prefetchChildren(const QList<PasteboardItem *> &items, const QString &withDataType)
 {
     Q_ASSERT_X(QThread::currentThread() == thread(), Q_FUNC_INFO, "a context is used by its own thread");

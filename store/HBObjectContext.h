@@ -5,13 +5,16 @@
 #include "HBFetchRequest.h"
 #include "HBObjectID.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class HBManagedObject;
@@ -77,6 +80,12 @@ public:
     static bool listsItemAfter(const PasteboardItem *item, const PasteboardItem *other);
     /// The number of items, unsaved ones included.
     int countItems();
+    /// The highest `order` of the items as this context sees them (unsaved changes
+    /// included), or nullopt when there is none or the store can't be read.
+    std::optional<int> lastItemOrder();
+    /// The latest `date` of the items of `order` as this context sees them; invalid when
+    /// none has a date.
+    QDateTime newestItemDate(int order);
     /// Reads the stored representations and file records of every saved item in `items`
     /// whose lists are not in memory yet: one query for each kind, for all of them, rather
     /// than one per item on first use. Representations come without their bytes, except
@@ -140,6 +149,12 @@ Q_SIGNALS:
 private:
     friend class HBObjectStore;
     friend class HBManagedObject;
+
+    /// The highest value of the item column `field` (of the items of `ofOrder` only, when
+    /// given): the store's rows merged with the unsaved changes, whose values `inMemory`
+    /// gives (nullopt for none).
+    std::optional<qint64> itemExtreme(int field, std::optional<int> ofOrder,
+        const std::function<std::optional<qint64>(const PasteboardItem *)> &inMemory);
 
     HBObjectContext(HBObjectStore *store, std::shared_ptr<HBSqliteConnection> connection, bool isDefault);
 

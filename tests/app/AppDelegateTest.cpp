@@ -133,8 +133,9 @@ TEST_F(AppDelegateTest, TwoFilesOpenedAtOnceMakeOneSavedItemBeforeItIsAnnounced)
     ASSERT_NE(announced, nullptr);
     EXPECT_EQ(savedWhenAnnounced, 1);
     EXPECT_EQ(announced->title(), QStringLiteral("2 files"));
+    // At the top, dated, so a newer one handed over later goes above it.
     EXPECT_EQ(announced->order(), 0);
-    EXPECT_FALSE(announced->date().isValid());
+    EXPECT_TRUE(announced->date().isValid());
     ASSERT_NE(announced->mainType(), nullptr);
     EXPECT_EQ(announced->mainType()->type(), PasteboardTypes::NSFilenamesPboardType);
     EXPECT_EQ(PropertyList::stringArray(announced->mainType()->data()), (QStringList{a, b}));

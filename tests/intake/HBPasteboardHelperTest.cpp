@@ -18,7 +18,9 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QDateTime>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QLocale>
 #include <QProcess>
@@ -416,7 +418,7 @@ TEST_F(Intake, ContentBeyondTheLimitIsRefusedWithAMessage)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(Intake, OrderCountsTheItemsAlreadyThere)
+TEST_F(Intake, ItemsOfOneDropFollowEachOther)
 {
     MemoryPasteboard text({{T::NSStringPboardType, "one"}});
     HBPasteboardHelper &helper = HBPasteboardHelper::sharedHelper();
@@ -436,6 +438,113 @@ TEST_F(Intake, OrderCountsTheItemsAlreadyThere)
     EXPECT_EQ(reread[0]->mainType()->type(), QString(T::NSStringPboardType));
     EXPECT_EQ(reread[0]->dataForType(T::NSStringPboardType), QByteArray("one"));
     EXPECT_EQ(reread[2]->title(), QStringLiteral("file 1.txt"));
+}
+
+// Where a new item lands: what the shelf listed before stays as it was, a drop goes after
+// the last item whatever was removed, and an item handed over from outside goes to the top,
+// above every older one.
+TEST_F(Intake, NewItemsTakeTheirPlace)
+{
+    struct Stored
+    {
+        const char *title;
+        int order;
+        std::optional<int> secondsFromNow; // none: stored without a date, as older versions did
+    };
+    enum class Add { Drop, TwoFiles, Top, TopTwice };
+    struct Case
+    {
+        const char *name;
+        QList<Stored> stored;
+        QStringList removed;
+        bool restart;
+        Add add;
+        QStringList listed;
+    };
+    const QList<Case> cases = {
+        {"a drop after a removal and a restart goes last",
+            {{"two", 1, -40}, {"three", 2, -30}, {"four", 3, -20}, {"five", 4, -10}}, {"two"}, true,
+            Add::Drop, {"three", "four", "five", "new"}},
+        {"a drop after removals not yet saved goes last",
+            {{"a", 0, -40}, {"b", 1, -30}, {"c", 2, -20}, {"d", 3, -10}}, {"a", "b"}, false, Add::Drop,
+            {"c", "d", "new"}},
+        {"the files of a drop follow the last item in their order", {{"a", 0, -20}, {"b", 7, -10}}, {"b"},
+            false, Add::TwoFiles, {"a", "file 1.txt", "file 2.txt"}},
+        {"an item from outside goes above dated and undated ones",
+            {{"older", 0, -60}, {"undated", 0, std::nullopt}, {"dropped", 1, -30}}, {}, true, Add::Top,
+            {"new", "older", "undated", "dropped"}},
+        {"an item from outside goes above one dated ahead of the clock", {{"ahead", 0, 3600}}, {}, false,
+            Add::Top, {"new", "ahead"}},
+        {"two items from outside within a moment, the newer first", {{"dropped", 1, -10}}, {}, false,
+            Add::TopTwice, {"newer", "new", "dropped"}},
+    };
+    const QStringList paths = files(2);
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        HBObjectStore::shared()->close();
+        ASSERT_TRUE(HBObjectStore::shared()->setup());
+        HBObjectContext *context = HBObjectStore::shared()->defaultContext();
+        for (PasteboardItem *item : items())
+            item->deleteEntityIgnoringFiles(true);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QHash<QString, int> storedOrders;
+        for (const Stored &stored : row.stored) {
+            PasteboardItem *item = PasteboardItem::create(context);
+            item->setTitle(QString::fromUtf8(stored.title));
+            item->setOrder(stored.order);
+            if (stored.secondsFromNow)
+                item->setDate(now.addSecs(*stored.secondsFromNow));
+            storedOrders.insert(item->title(), stored.order);
+        }
+        ASSERT_TRUE(context->saveAndWait());
+        for (PasteboardItem *item : items()) {
+            if (row.removed.contains(item->title()))
+                item->deleteEntityIgnoringFiles(true);
+        }
+        if (row.restart) {
+            ASSERT_TRUE(context->saveAndWait());
+            HBObjectStore::shared()->close();
+            ASSERT_TRUE(HBObjectStore::shared()->setup());
+            context = HBObjectStore::shared()->defaultContext();
+        }
+
+        const auto addFromOutside = [&](const QString &title) {
+            PasteboardItem *item = PasteboardItem::pasteboardItemWithFilePaths({paths.first()});
+            ASSERT_NE(item, nullptr);
+            item->setTitle(title);
+            HBPasteboardHelper::placeFirst(item);
+            ASSERT_TRUE(context->saveAndWait());
+        };
+        MemoryPasteboard text({{T::NSStringPboardType, "new"}});
+        switch (row.add) {
+        case Add::Drop:
+            ASSERT_TRUE(HBPasteboardHelper::sharedHelper().acceptDrop(&text));
+            break;
+        case Add::TwoFiles:
+            ASSERT_TRUE(HBPasteboardHelper::sharedHelper().addItemsWithFilePaths(paths));
+            break;
+        case Add::Top:
+            addFromOutside(QStringLiteral("new"));
+            break;
+        case Add::TopTwice:
+            addFromOutside(QStringLiteral("new"));
+            addFromOutside(QStringLiteral("newer"));
+            break;
+        }
+
+        // As the next start lists them.
+        HBObjectStore::shared()->close();
+        ASSERT_TRUE(HBObjectStore::shared()->setup());
+        QStringList listed;
+        for (PasteboardItem *item : items()) {
+            listed.append(item->title());
+            if (storedOrders.contains(item->title()))
+                EXPECT_EQ(item->order(), storedOrders.value(item->title())) << qPrintable(item->title());
+            else
+                EXPECT_TRUE(item->date().isValid()) << qPrintable(item->title());
+        }
+        EXPECT_EQ(listed, row.listed);
+    }
 }
 
 TEST_F(Intake, FallbackPasteboardAnswersWhenTheGivenOneCannot)
