@@ -193,6 +193,14 @@ void HBItemCommands::groupItems()
     QString error;
     if (!context->saveAndWait(&error)) {
         qCWarning(lcShelf, "The stack could not be saved: %s", qPrintable(error));
+        // Taken back, or the next save of anything else would commit the stack the user was
+        // told had failed: the old items and their records are read again as stored.
+        QList<HBManagedObject *> changed{stack};
+        for (PasteboardFile *file : std::as_const(records))
+            changed.append(file);
+        for (PasteboardItem *item : items)
+            changed.append(item);
+        context->discardChanges(changed);
         beep();
     } else {
         // The old items' thumbnails were Kelvora's own and nothing names them now.
@@ -246,6 +254,11 @@ void HBItemCommands::expandItems()
     QString error;
     if (!context->saveAndWait(&error)) {
         qCWarning(lcShelf, "The ungrouped items could not be saved: %s", qPrintable(error));
+        // Taken back, as a refused stack is: the stack is read again as stored.
+        QList<HBManagedObject *> changed{stack};
+        for (PasteboardItem *item : std::as_const(made))
+            changed.append(item);
+        context->discardChanges(changed);
         beep();
     } else {
         if (!thumbnail.isEmpty())

@@ -1008,6 +1008,37 @@ bool HBObjectContext::discardDeletion(HBManagedObject *object)
     return true;
 }
 
+void HBObjectContext::discardChanges(const QList<HBManagedObject *> &objects)
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), Q_FUNC_INFO, "a context is used by its own thread");
+    QList<HBManagedObject *> leaving;
+    const auto leave = [&](HBManagedObject *object) {
+        if (object && object->m_context == this && !leaving.contains(object))
+            leaving.append(object);
+    };
+    for (HBManagedObject *object : objects) {
+        if (!object || object->m_context != this)
+            continue;
+        if (m_deleted.contains(object)) {
+            // What went with it: the store still holds all of it.
+            for (HBManagedObject *child : std::as_const(m_deleted)) {
+                if (m_deletedWith.value(child) == object)
+                    leave(child);
+            }
+        } else {
+            // Children in memory name it: they leave with it. Saved ones moved into an
+            // inserted object (a stack's file records) are read again where the store has them.
+            for (HBManagedObject *child : object->cascadeTargets())
+                leave(child);
+        }
+        leave(object);
+    }
+    for (HBManagedObject *object : std::as_const(leaving)) {
+        forget(object);
+        bury(object);
+    }
+}
+
 bool HBObjectContext::hasChanges() const
 {
     return !m_updated.isEmpty() || !m_deleted.isEmpty() || !m_inserted[0].isEmpty()

@@ -120,6 +120,13 @@ public:
     /// are to be fetched again. False when the object is not this context's pending deletion
     /// or has an owner.
     bool discardDeletion(HBManagedObject *object);
+    /// Takes back every unsaved change of `objects`, for a caller whose save of a change that
+    /// spans several objects failed: an inserted object leaves with what it holds (saved
+    /// representations and files moved into it are read again as the store holds them);
+    /// a deleted one is restored as discardDeletion() does; a changed saved one leaves with
+    /// what it holds, to be read again. The objects must not be used afterwards; lists
+    /// that hold them are to be fetched again. Other objects' changes stay pending.
+    void discardChanges(const QList<HBManagedObject *> &objects);
 
     /// Whether a save would write anything.
     bool hasChanges() const;

@@ -365,6 +365,65 @@ TEST_F(ItemCommands, GroupMovesTheFileRecordsIntoOneNewStack)
         << "the stack gets its picture";
 }
 
+// A stack made or split while another program holds the store locked is refused: the user
+// hears so, the list shows what the store holds, and no later save commits the change.
+TEST_F(ItemCommands, GroupAndUngroupTheStoreRefusesChangeNothing)
+{
+    struct Row
+    {
+        const char *name;
+        QList<int> rows;
+        void (HBDockWindowController::*command)();
+    };
+    const Row rows[] = {
+        {"Group", {0, 1}, &HBDockWindowController::groupItems},
+        {"Ungroup", {1}, &HBDockWindowController::expandItems},
+    };
+    const QString a = userFile(QStringLiteral("a.txt"));
+    const QString b = userFile(QStringLiteral("b.txt"));
+    const QString c = userFile(QStringLiteral("c.txt"));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        HBObjectContext *context = HBObjectStore::shared()->defaultContext();
+        for (PasteboardItem *item : context->fetchItems())
+            item->deleteEntityIgnoringFiles(true);
+        addItem(fileItem(a), 0);
+        addItem(stackItem({b, c}), 1);
+        addItem(textItem(QStringLiteral("note")), 2);
+        ASSERT_TRUE(context->saveAndWait());
+        const QStringList all{"a.txt", "2 files", "note"};
+        const QList<int> fileCounts{1, 2, 0};
+        HBDockWindowController &controller = commands();
+        controller.fullReload();
+        select(row.rows);
+
+        {
+            TestSupport::ExclusiveStoreLock lock;
+            ASSERT_TRUE(lock.hold(HBObjectStore::shared()->path()));
+            (controller.*row.command)();
+        }
+        EXPECT_FALSE(context->hasChanges()) << "the refused change is not left for the next save";
+        EXPECT_EQ(titles(controller.itemsArray()), all);
+        EXPECT_EQ(titles(context->fetchItems()), all);
+
+        // A later save of something else leaves the items as they were, with their records.
+        context->fetchItems().last()->setTitle(QStringLiteral("note 2"));
+        ASSERT_TRUE(context->saveAndWait());
+        m_controller.reset();
+        HBObjectStore::shared()->close();
+        ASSERT_TRUE(HBObjectStore::shared()->setup());
+        const QList<PasteboardItem *> reread = HBObjectStore::shared()->defaultContext()->fetchItems();
+        EXPECT_EQ(titles(reread), (QStringList{"a.txt", "2 files", "note 2"}));
+        QList<int> counts;
+        for (PasteboardItem *item : reread)
+            counts.append(int(item->files().size()));
+        EXPECT_EQ(counts, fileCounts);
+        EXPECT_EQ(
+            HBObjectStore::shared()->defaultContext()->countForFetchRequest(PasteboardFile::fetchRequest()),
+            3);
+    }
+}
+
 TEST_F(ItemCommands, RevealShowsTheFilesWhereTheyAreNow)
 {
     const QString moved = userFile(QStringLiteral("before.txt"));
