@@ -17,6 +17,7 @@
 #include <QSlider>
 
 #include <cmath>
+#include <utility>
 
 NV_INTERFACE_FILE(HBApperancePreferencesViewController);
 
@@ -31,7 +32,15 @@ void post(QLatin1StringView name)
 
 HBApperancePreferencesViewController::~HBApperancePreferencesViewController()
 {
-    post(HBNotifications::ResetForceWindow);
+    releaseShelf();
+}
+
+void HBApperancePreferencesViewController::releaseShelf()
+{
+    // Only a force of its own is reset: a reset posted when the pane forced nothing (closed
+    // while another pane was shown) would end a mode the user chose since.
+    if (std::exchange(m_forcesShelf, false))
+        post(HBNotifications::ResetForceWindow);
 }
 
 void HBApperancePreferencesViewController::nv_viewDidLoad()
@@ -72,13 +81,14 @@ void HBApperancePreferencesViewController::nv_viewDidLoad()
 void HBApperancePreferencesViewController::nv_viewWillAppear()
 {
     NVModuleViewController::nv_viewWillAppear();
-    post(HBNotifications::ForceShowWindow);
+    if (!std::exchange(m_forcesShelf, true))
+        post(HBNotifications::ForceShowWindow);
 }
 
 void HBApperancePreferencesViewController::nv_viewWillDisappear()
 {
     NVModuleViewController::nv_viewWillDisappear();
-    post(HBNotifications::ResetForceWindow);
+    releaseShelf();
 }
 
 QList<QAction *> HBApperancePreferencesViewController::positionItems() const

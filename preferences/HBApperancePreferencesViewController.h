@@ -16,7 +16,8 @@
 /// The appearance pane: the shelf's colour, opacity, animations and position. Every control
 /// writes its setting at once. While the pane is shown the shelf is asked to stay visible
 /// ("HB.forceShowWindow"), so each change shows on the real shelf; each such request is
-/// followed by "HB.resetForceWindow" when the pane is switched away from or goes away.
+/// followed by one "HB.resetForceWindow" when the pane is switched away from or goes away,
+/// and no reset is posted without a request before it.
 class HBApperancePreferencesViewController : public NVModuleViewController
 {
     Q_OBJECT
@@ -57,9 +58,14 @@ public:
     QList<QAction *> positionItems() const;
 
 private:
+    /// Posts the reset of the pane's own request, if one is outstanding.
+    void releaseShelf();
+
     ZRColorWell *m_colorWell = nullptr;
     QSlider *m_opacitySlider = nullptr;
     QCheckBox *m_disableAnimationsCheckbox = nullptr;
     QPushButton *m_positionDropDown = nullptr;
     QMenu *m_positionMenu = nullptr;
+    /// The pane asked the shelf to stay visible and has not released it yet.
+    bool m_forcesShelf = false;
 };

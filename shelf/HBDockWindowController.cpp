@@ -457,8 +457,8 @@ void HBDockWindowController::forceShowWindow()
 
 void HBDockWindowController::resetForceShowWindow()
 {
-    m_visibility->resetForceShow();
-    hideWindowForActiveAppIfNeeded(true, true);
+    if (m_visibility->resetForceShow())
+        hideWindowForActiveAppIfNeeded(true, true);
 }
 
 // ---- The list ----

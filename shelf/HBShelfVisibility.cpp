@@ -41,11 +41,15 @@ bool HBShelfVisibility::hotKeyPressed(bool visible)
 
 void HBShelfVisibility::forceShow()
 {
-    m_previousWindowState = m_windowState;
+    if (m_windowState != ForcedVisible)
+        m_previousWindowState = m_windowState;
     m_windowState = ForcedVisible;
 }
 
-void HBShelfVisibility::resetForceShow()
+bool HBShelfVisibility::resetForceShow()
 {
+    if (m_windowState != ForcedVisible)
+        return false;
     m_windowState = m_previousWindowState;
+    return true;
 }

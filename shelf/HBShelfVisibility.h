@@ -65,9 +65,13 @@ public:
     /// automatic (re-evaluate, animated, showing animated). Returns true when the shelf
     /// must hide, false when it must be re-evaluated.
     bool hotKeyPressed(bool visible);
-    /// Forced visibility: remembers the mode to return to; a second reset returns to it again.
+    /// Forced visibility: remembers the mode to return to. A second force keeps the first
+    /// mode to return to.
     void forceShow();
-    void resetForceShow();
+    /// Ends forced visibility, back to the mode it interrupted; false, changing nothing,
+    /// when the shelf is not forced visible (a late or second reset, or the user's hot key
+    /// took over meanwhile: the user's choice stands).
+    bool resetForceShow();
 
 private:
     WindowState m_windowState = Automatic;

@@ -233,10 +233,17 @@ TEST(AppearancePaneTest, ShelfIsForcedVisibleWhileThePaneIsShownAndReleasedOnSwi
     log.names.clear();
     controller->selectModuleAtRow(NVPreferencesWindowController::AppearanceRow);
     controller.reset();
-    ASSERT_FALSE(log.names.isEmpty());
-    EXPECT_EQ(log.names.first(), forceShow);
-    EXPECT_EQ(log.names.last(), resetForce);
-    EXPECT_FALSE(log.names.mid(1).contains(forceShow));
+    EXPECT_EQ(log.names, QStringList({forceShow, resetForce})) << "one reset for the one request";
+
+    // Closed while another pane shows: the pane released the shelf already and resets
+    // nothing more, which would end a mode the user chose since (the hot key's hide).
+    controller = NVPreferencesWindowController::controller();
+    controller->window();
+    controller->selectModuleAtRow(NVPreferencesWindowController::AppearanceRow);
+    controller->selectModuleAtRow(NVPreferencesWindowController::AboutRow);
+    log.names.clear();
+    controller.reset();
+    EXPECT_TRUE(log.names.isEmpty()) << qPrintable(log.names.join(u' '));
 }
 
 TEST(AppearancePaneTest, ExactlyOnePositionCarriesTheCheckMarkAfterEveryRefresh)

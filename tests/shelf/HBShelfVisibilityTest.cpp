@@ -82,11 +82,42 @@ TEST(ShelfVisibility, HotKeyAndForcedVisibilityReturnToThePreviousMode)
     visibility.forceShow();
     EXPECT_EQ(visibility.windowState(), State::ForcedVisible);
     EXPECT_EQ(visibility.previousWindowState(), State::HiddenByUser);
-    visibility.resetForceShow();
+    EXPECT_TRUE(visibility.resetForceShow());
     EXPECT_EQ(visibility.windowState(), State::HiddenByUser);
-    visibility.resetForceShow();
+    EXPECT_FALSE(visibility.resetForceShow());
     EXPECT_EQ(visibility.windowState(), State::HiddenByUser) << "a second reset changes nothing";
 
     EXPECT_FALSE(visibility.hotKeyPressed(false)) << "a hidden shelf is re-evaluated";
     EXPECT_EQ(visibility.windowState(), State::Automatic);
+}
+
+// A reset ends only a force that is still on: the user's hot key meanwhile, or a reset
+// arriving late, never brings back the mode from before the force.
+TEST(ShelfVisibility, AResetEndsOnlyAForceStillOn)
+{
+    struct Row
+    {
+        const char *name;
+        QList<char> steps; // f: force, r: reset, h: hot key over a visible shelf
+        State expected;
+    };
+    const Row rows[] = {
+        {"a late reset after the user hid the shelf", {'f', 'r', 'h', 'r'}, State::HiddenByUser},
+        {"the user hid the forced shelf", {'f', 'h', 'r'}, State::HiddenByUser},
+        {"two forces, one reset", {'f', 'f', 'r'}, State::Automatic},
+        {"a reset without a force", {'h', 'r'}, State::HiddenByUser},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        HBShelfVisibility visibility([] {});
+        for (char step : row.steps) {
+            if (step == 'f')
+                visibility.forceShow();
+            else if (step == 'r')
+                visibility.resetForceShow();
+            else
+                visibility.hotKeyPressed(true);
+        }
+        EXPECT_EQ(visibility.windowState(), row.expected);
+    }
 }
