@@ -4,12 +4,12 @@
 #include "HBDirectSave.h"
 #include "HBMimePasteboard.h"
 #include "HBMimeTypes.h"
+#include "HBPromiseFolder.h"
 #include "HBPromisedFileName.h"
 #include "IntakeLogging.h"
 
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QSaveFile>
 
 HBDraggingInfo::HBDraggingInfo(const QDropEvent &event)
     : m_ownPasteboard(std::make_unique<HBMimePasteboard>(event.mimeData()))
@@ -24,23 +24,6 @@ HBDraggingInfo::HBDraggingInfo(Pasteboard *pasteboard, QObject *source)
 
 HBDraggingInfo::~HBDraggingInfo() = default;
 
-namespace {
-
-/// Writes what the source sent in place of a file it could not write, owner-only like
-/// every file Kelvora keeps, and atomically, so the name appears only once complete.
-bool writePromisedFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)
-        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    file.cancelWriting();
-    return false;
-}
-
-} // namespace
-
 QStringList HBDraggingInfo::namesOfPromisedFilesDroppedAtDestination(const QString &folder) const
 {
     const QString directSaveType(HBMimeTypes::DirectSave);
@@ -54,6 +37,14 @@ QStringList HBDraggingInfo::namesOfPromisedFilesDroppedAtDestination(const QStri
     }
     const QString name = HBPromisedFileName::safeFileName(*suggested);
     const QString path = folder + u'/' + name;
+    // Opened before the source learns where the folder is: from then on it (or any program
+    // of the user's) can put links into it, and what Kelvora writes there itself goes
+    // through this handle, never through a link.
+    const HBPromiseFolder opened(folder);
+    if (!opened.isOpen()) {
+        qCWarning(lcIntake).noquote() << "DEBUG: cannot open the folder for promised files" << folder;
+        return {};
+    }
     if (!directSave->setFileDestination(HBPromisedFileName::destinationUri(path)))
         return {};
 
@@ -64,10 +55,10 @@ QStringList HBDraggingInfo::namesOfPromisedFilesDroppedAtDestination(const QStri
         return {name};
     if (status == 'F') {
         const QByteArray content = m_pasteboard->dataForType(QString(HBMimeTypes::OctetStream));
-        if (!content.isEmpty() && writePromisedFile(path, content))
+        QString error = QStringLiteral("its content was not sent");
+        if (!content.isEmpty() && opened.writeFile(name, content, &error))
             return {name};
-        qCWarning(lcIntake).noquote()
-            << "DEBUG: the promised file" << name << "could not be saved, and its content was not sent";
+        qCWarning(lcIntake).noquote() << "DEBUG: the promised file" << name << "could not be saved:" << error;
         return {};
     }
     if (QFileInfo(path).isFile())

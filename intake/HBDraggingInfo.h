@@ -36,7 +36,8 @@ public:
     /// the source's suggested name is made safe (HBPromisedFileName), the source is told to
     /// write the file there and asked to, through the drag's XdndDirectSave0 target. Its
     /// answer "S" means written; "F" means the source could not write it, so its
-    /// application/octet-stream content is written here instead; "E" is an error, but some
+    /// application/octet-stream content is written here instead (HBPromiseFolder: inside
+    /// `folder`, never through a link; a name the source made a link is refused); "E" is an error, but some
     /// sources answer it after writing, so the file counts when it is there. The names of
     /// the files the source writes or wrote, in `folder`; empty when the drag promises no
     /// file or the transfer failed. The file may appear after the call returns.

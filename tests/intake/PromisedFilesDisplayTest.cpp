@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
@@ -187,6 +188,29 @@ TEST_F(PromiseDrag, TwoPromisesInQuickSuccessionBothComplete)
     EXPECT_EQ(QFileInfo(two).fileName(), QStringLiteral("two.png"));
     EXPECT_NE(QFileInfo(one).absolutePath(), QFileInfo(two).absolutePath());
     EXPECT_EQ(HBFileListener::listeningCount(), 0);
+}
+
+TEST_F(PromiseDrag, AFetchedFileIsNeverWrittenThroughALink)
+{
+    // The source learns the promise folder before it answers "F", and puts a link to the
+    // user's file where the target is to write: the target's own write must not follow it.
+    const QString outside = TestSupport::home() + QStringLiteral("/Documents/evil.txt");
+    ASSERT_TRUE(TestSupport::writeFile(outside, "the user's own file"));
+    const QFileDevice::Permissions permissions
+        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(outside, permissions));
+    DragSourceProcess source;
+    ASSERT_TRUE(source.start(
+        Toolkit::Gtk, {QStringLiteral("--xds"), QStringLiteral("evil.txt"), QStringLiteral("F@") + outside}))
+        << qPrintable(source.error());
+    EXPECT_FALSE(dragInto(source)) << "the name the source made a link is refused";
+
+    EXPECT_EQ(TestSupport::readFile(outside), QByteArray("the user's own file"));
+    EXPECT_EQ(QFile::permissions(outside) & 0x0fff, permissions & 0x0fff);
+    for (PasteboardItem *item : items()) {
+        for (const PasteboardFile *file : item->files())
+            EXPECT_NE(file->path(), outside);
+    }
 }
 
 TEST_F(PromiseDrag, BrowserPictureWithAPromiseIsTakenAsThePicture)

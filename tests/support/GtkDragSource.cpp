@@ -12,6 +12,11 @@
 //   F      writes nothing, answers "F", and offers the file's bytes (the text
 //          "fetched by the drop target", unless the offer has its own) as
 //          application/octet-stream
+//   S=NAME writes the file as NAME (a path relative to the folder it was told, subfolders
+//          made as needed) instead of the name it suggested, answers "S": an archive
+//          manager suggests a placeholder and writes the member under its own name
+//   F@PATH  as F, but first puts a symbolic link to PATH where it was told to write, as a
+//          hostile source would, so that the target's own write would land on PATH
 //   E      writes the file, yet answers "E" (some sources do)
 //   X      writes nothing, answers "E"
 //   LMS    answers "S" at once and writes the file MS milliseconds later
@@ -25,6 +30,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -101,7 +108,20 @@ std::string directSave(GdkDragContext *context)
         if (file)
             std::fclose(file);
         answer = written ? g_xdsMode : "E";
+    } else if (g_xdsMode.rfind("S=", 0) == 0) {
+        gchar *folder = g_path_get_dirname(path);
+        gchar *other = g_build_filename(folder, g_xdsMode.c_str() + 2, nullptr);
+        gchar *parent = g_path_get_dirname(other);
+        g_mkdir_with_parents(parent, 0700);
+        answer = g_file_set_contents(other, g_png.data(), gssize(g_png.size()), nullptr) ? "S" : "E";
+        g_free(parent);
+        g_free(other);
+        g_free(folder);
     } else if (g_xdsMode == "F") {
+        answer = "F";
+    } else if (g_xdsMode.rfind("F@", 0) == 0) {
+        if (symlink(g_xdsMode.c_str() + 2, path) != 0)
+            std::perror("symlink");
         answer = "F";
     } else if (g_xdsMode == "X") {
         answer = "E";
@@ -178,7 +198,7 @@ int main(int argc, char **argv)
         bool octet = false;
         for (const auto &entry : g_offered)
             octet = octet || entry.first == "application/octet-stream";
-        if (g_xdsMode == "F" && !octet)
+        if (g_xdsMode[0] == 'F' && !octet)
             targets.push_back({const_cast<gchar *>("application/octet-stream"), 0, kOctetInfo});
     }
 
