@@ -561,11 +561,18 @@ std::optional<bool> HBPasteboardHelper::takePromisedFiles(const HBDraggingInfo *
             const QPointer<PasteboardItem> target(saved);
             auto listener = HBFileListener::create();
             m_fileListener = listener;
-            listener->setCompletionBlock([this, target, folder, names](bool) {
+            const std::weak_ptr<HBFileListener> weak = listener;
+            listener->setCompletionBlock([this, target, folder, names, weak](bool filesArrived) {
+                const std::shared_ptr<HBFileListener> done = weak.lock();
                 m_fileListener.reset();
                 // The user may have removed the item meanwhile.
-                if (PasteboardItem *promised = target.data(); promised != nullptr && !promised->isDeleted())
-                    finishPromisedFiles(promised, folder, names);
+                PasteboardItem *promised = target.data();
+                if (!promised || promised->isDeleted())
+                    return;
+                if (filesArrived && done)
+                    finishPromisedFiles(promised, folder, done->arrivedFiles());
+                else
+                    abandonPromise(promised, folder, names);
             });
             listener->listenForFileCreationInFolder(folder, names);
             if (postSave)
@@ -577,11 +584,10 @@ std::optional<bool> HBPasteboardHelper::takePromisedFiles(const HBDraggingInfo *
 }
 
 void HBPasteboardHelper::finishPromisedFiles(
-    PasteboardItem *item, const QString &folder, const QStringList &names)
+    PasteboardItem *item, const QString &folder, const QStringList &arrived)
 {
     QStringList paths;
-    for (const QString &name : names) {
-        const QString path = folder + u'/' + name;
+    for (const QString &path : arrived) {
         if (QFileInfo(path).isReadable())
             paths.append(path);
     }
@@ -591,6 +597,11 @@ void HBPasteboardHelper::finishPromisedFiles(
     list->setData(PropertyList::xmlStringArray(paths));
     item->addTypesObject(list);
     item->setMainType(list);
+    // Titled by what arrived: a source may write another name than the one it suggested.
+    if (paths.size() == 1)
+        item->setTitle(QFileInfo(paths.first()).fileName());
+    else if (paths.size() > 1)
+        item->setTitle(QStringLiteral("%1 files").arg(paths.size()));
     HBFileManager &files = HBFileManager::sharedManager();
     for (const QString &path : std::as_const(paths)) {
         PasteboardFile *file = files.pasteboardFileWithPath(path, item);
@@ -601,11 +612,65 @@ void HBPasteboardHelper::finishPromisedFiles(
             file->setIsRemovable(false);
         item->addFilesObject(file);
     }
+    // Until this save commits, nothing names the files: the next start's clean-up would
+    // take them. A store another program holds locked is waited for, as an add waits.
+    const QString title = item->title();
+    saveChanges(context, [this, title, folder](bool saved, const QString &error) {
+        if (saved || !m_refusalHandler)
+            return;
+        m_refusalHandler(
+            QStringLiteral("“%1” arrived, but could not be kept on the shelf: %2. The file is in "
+                           "“%3”.")
+                .arg(title, error, QDir::toNativeSeparators(folder)));
+    });
+    // The first file gives the icon, and ends the pending state.
+    item->updateIconWithURL(QUrl::fromLocalFile(paths.isEmpty() ? folder : paths.first()));
+}
+
+void HBPasteboardHelper::abandonPromise(PasteboardItem *item, const QString &folder, const QStringList &names)
+{
+    // Nothing arrived in time: an item that would never get a file helps nobody.
+    const QString title = item->title();
+    HBObjectContext *context = item->managedObjectContext();
+    item->deleteEntityIgnoringFiles(true);
     QString error;
-    if (!context->saveAndWait(&error))
-        qCWarning(lcIntake).noquote() << "DEBUG: could not save the promised files of an item:" << error;
-    // The first promised file gives the icon, and ends the pending state.
-    item->updateIconWithURL(QUrl::fromLocalFile(folder + u'/' + names.first()));
+    if (!context->saveAndWait(&error)) {
+        qCWarning(lcIntake).noquote() << "DEBUG: could not remove the item of an abandoned promise:" << error;
+        context->discardDeletion(item);
+    } else {
+        QDir().rmdir(folder); // only when nothing arrived in it
+    }
+    HBNotificationCenter::defaultCenter()->post(HBNotifications::DidAddItem);
+    if (m_refusalHandler)
+        m_refusalHandler(
+            QStringLiteral("“%1” never arrived: the program it was dragged from did not write it.")
+                .arg(names.size() == 1 ? names.first() : title));
+}
+
+void HBPasteboardHelper::saveChanges(HBObjectContext *context, SaveResult done)
+{
+    trySaveChanges(context, QDeadlineTimer(m_busyDeadline), std::move(done));
+}
+
+void HBPasteboardHelper::trySaveChanges(
+    const QPointer<HBObjectContext> &context, const QDeadlineTimer &deadline, SaveResult done)
+{
+    QString error = QStringLiteral("the store was closed");
+    int code = 0;
+    if (context && context->saveAndWait(&error, &code)) {
+        done(true, QString());
+        return;
+    }
+    if (context && HBObjectContext::isBusy(code) && !deadline.hasExpired()) {
+        // The helper lives as long as the program.
+        QTimer::singleShot(BusyRetryInterval, [this, context, deadline, done = std::move(done)]() mutable {
+            trySaveChanges(context, deadline, std::move(done));
+        });
+        return;
+    }
+    // The changes stay pending: any later save of the context records them.
+    qCWarning(lcIntake).noquote() << "DEBUG: could not save the promised files of an item:" << error;
+    done(false, error);
 }
 
 bool HBPasteboardHelper::addFromClipboard(

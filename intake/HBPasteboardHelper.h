@@ -14,6 +14,7 @@
 
 class HBDraggingInfo;
 class HBFileListener;
+class HBObjectContext;
 class Pasteboard;
 class PasteboardItem;
 
@@ -105,13 +106,16 @@ public:
     /// The promise path (or the promised-files handler, when one is set). The drop's files
     /// are asked for into a new folder of the storage folder; the item, titled by the
     /// promised name (or "N files"), pending and without representations, is saved at
-    /// once, and a file listener (fileListener()) waits for the files. Once every promised
-    /// file is there, the item gets a file-name list of those that are readable, a file
+    /// once, and a file listener (fileListener()) waits for the files. Once the promised
+    /// files are there, the item gets a file-name list of those that are readable, a file
     /// record for each, and its icon from the first one. False, with nothing created, when
     /// there is no drag, the folder cannot be made or the drag's source promises no file
     /// (a failed transfer): an item without a name that never gets files helps nobody.
-    /// (acceptDrop() then takes the drop's next accepted type, if it offers one.) A promise
-    /// whose files never all arrive keeps its item pending.
+    /// (acceptDrop() then takes the drop's next accepted type, if it offers one.) The item
+    /// is titled by the files that actually arrive (HBFileListener::arrivedFiles()); its
+    /// save waits for a locked store as an add does, and a save that fails for good is told
+    /// through the refusal handler. A promise of which nothing arrives within the listener's
+    /// time-out loses its empty item, and the user is told.
     bool handlePromisedFilesWithInfo(const HBDraggingInfo *info, const ItemCallback &preSave = {},
         const ItemCallback &postSave = {}, const Outcome &outcome = {});
 
@@ -184,8 +188,17 @@ private:
     /// promised file can be had.
     std::optional<bool> takePromisedFiles(const HBDraggingInfo *info, const ItemCallback &preSave,
         const ItemCallback &postSave, const Outcome &outcome);
-    /// Fills a promise item once its files are in `folder`.
-    void finishPromisedFiles(PasteboardItem *item, const QString &folder, const QStringList &names);
+    /// Fills a promise item with the files that arrived in `folder` (full paths), titles it
+    /// by them and saves it (saveChanges()); a save that fails for good is told.
+    void finishPromisedFiles(PasteboardItem *item, const QString &folder, const QStringList &arrived);
+    /// A promise whose files never came: its empty item is removed, and the user told.
+    void abandonPromise(PasteboardItem *item, const QString &folder, const QStringList &names);
+    /// Saves the changes of items already saved, trying again while another program holds
+    /// the store locked, until busyDeadline(); `done` gets the answer and SQLite's message.
+    using SaveResult = std::function<void(bool saved, const QString &error)>;
+    void saveChanges(HBObjectContext *context, SaveResult done);
+    void trySaveChanges(
+        const QPointer<HBObjectContext> &context, const QDeadlineTimer &deadline, SaveResult done);
     /// Tells the user that `size` bytes are more than the limit; always false.
     bool refuseTooLarge(qint64 size) const;
     /// Dates, places and saves a new item (saveNewItem()), then queues its files and runs

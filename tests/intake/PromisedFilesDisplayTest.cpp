@@ -117,9 +117,9 @@ TEST_P(OnePromise, FileLandsInThePromiseFolder)
     ASSERT_TRUE(accepted) << qPrintable(source.output());
     ASSERT_EQ(items().size(), 1);
     PasteboardItem *item = items().first();
-    EXPECT_EQ(item->title(), c.expected);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return filled(item); }, std::chrono::seconds(10)))
         << qPrintable(source.output());
+    EXPECT_EQ(item->title(), QFileInfo(c.expected).fileName()) << "titled by what arrived";
 
     // The source was told a file:// URI of the safe name inside a new folder of the storage
     // folder, and that is where the file is.
@@ -130,10 +130,10 @@ TEST_P(OnePromise, FileLandsInThePromiseFolder)
         = QUrl::fromPercentEncoding(match.captured(1).section(u'/', 3).prepend(u'/').toUtf8());
     const QStringList paths = PropertyList::stringArray(item->mainType()->data());
     ASSERT_EQ(paths.size(), 1);
-    EXPECT_EQ(paths.first(), toldPath);
+    const QString toldFolder = QFileInfo(toldPath).absolutePath();
+    EXPECT_EQ(paths.first(), toldFolder + u'/' + c.expected);
     const QFileInfo file(paths.first());
-    EXPECT_EQ(file.fileName(), c.expected);
-    EXPECT_EQ(file.dir().absolutePath().section(u'/', 0, -2), base);
+    EXPECT_EQ(toldFolder.section(u'/', 0, -2), base);
     if (QByteArray(c.mode) == "F")
         EXPECT_EQ(TestSupport::readFile(file.filePath()), QByteArray("fetched by the drop target"));
     else
@@ -157,7 +157,12 @@ INSTANTIATE_TEST_SUITE_P(Sources, OnePromise,
         PromiseCase{"ParentFolders", QStringLiteral("../../x"), "S", QStringLiteral("x")},
         PromiseCase{"AbsolutePath", QStringLiteral("/etc/x"), "S", QStringLiteral("x")},
         PromiseCase{"Hidden", QStringLiteral(".hidden"), "S", QStringLiteral("hidden")},
-        PromiseCase{"TooLong", kLongName, "S", QString(251, u'n') + u".png"}),
+        PromiseCase{"TooLong", kLongName, "S", QString(251, u'n') + u".png"},
+        // An archive manager suggests a placeholder and writes the member's own name.
+        PromiseCase{"AnotherNameWritten", QStringLiteral("xds.txt"), "S=readme-in-zip.png",
+            QStringLiteral("readme-in-zip.png")},
+        PromiseCase{"AnotherNameInASubfolder", QStringLiteral("xds.txt"), "S=docs/readme.png",
+            QStringLiteral("docs/readme.png")}),
     [](const ::testing::TestParamInfo<PromiseCase> &row) { return std::string(row.param.name); });
 
 TEST_F(PromiseDrag, TwoPromisesInQuickSuccessionBothComplete)

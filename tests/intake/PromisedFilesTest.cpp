@@ -8,11 +8,13 @@
 #include "HBFakeDirectSave.h"
 #include "HBFileListener.h"
 #include "HBFileManager.h"
+#include "HBFolderWatcher.h"
 #include "HBMimePasteboard.h"
 #include "HBMimeTypes.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "HBPasteboardHelper.h"
+#include "HBPromiseFolder.h"
 #include "HBPromisedFileName.h"
 #include "PasteboardFile.h"
 #include "PasteboardItem.h"
@@ -24,9 +26,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace T = PasteboardTypes;
 namespace M = HBMimeTypes;
@@ -171,6 +176,74 @@ INSTANTIATE_TEST_SUITE_P(Answers, DirectSaveExchange,
         ExchangeCase{"HostileNameSaved", "/etc/x", "S", {}, false, {QStringLiteral("x")}}),
     [](const ::testing::TestParamInfo<ExchangeCase> &row) { return std::string(row.param.name); });
 
+// ---- what Kelvora writes into a promise folder itself
+
+// The source knows the folder and may change it under Kelvora's feet: a write lands in the
+// folder that was opened, under the name given, or nowhere.
+TEST(PromiseFolder, WritesOnlyInsideTheFolderItOpened)
+{
+    struct Row
+    {
+        const char *name;
+        QString fileName;
+        /// Done to the folder after it was opened, before the write.
+        std::function<void(const QString &folder, const QString &outside)> meddle;
+        bool written;
+    };
+    const auto link = [](const QString &target, const QString &at) { ASSERT_TRUE(QFile::link(target, at)); };
+    const Row rows[] = {
+        {"a plain name", QStringLiteral("data.bin"), {}, true},
+        {"a file of that name is replaced", QStringLiteral("data.bin"),
+            [](const QString &folder, const QString &) {
+                ASSERT_TRUE(TestSupport::writeFile(folder + u"/data.bin", "old"));
+            },
+            true},
+        {"the name is a link out of the folder", QStringLiteral("evil.txt"),
+            [&link](const QString &folder, const QString &outside) { link(outside, folder + u"/evil.txt"); },
+            false},
+        {"the name is a dangling link", QStringLiteral("evil.txt"),
+            [&link](const QString &folder, const QString &outside) {
+                link(outside + u".new", folder + u"/evil.txt");
+            },
+            false},
+        {"a path, not a name", QStringLiteral("../x"), {}, false},
+        {"the folder swapped for a link", QStringLiteral("data.bin"),
+            [&link](const QString &folder, const QString &outside) {
+                ASSERT_TRUE(QFile::rename(folder, folder + u".moved"));
+                link(QFileInfo(outside).absolutePath(), folder);
+            },
+            true},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = TestSupport::home() + QStringLiteral("/promise-%1").arg(++n);
+        const QString outside = TestSupport::home() + QStringLiteral("/Documents/evil.txt");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(TestSupport::writeFile(outside, "the user's own file"));
+        const HBPromiseFolder opened(folder);
+        ASSERT_TRUE(opened.isOpen());
+        if (row.meddle)
+            row.meddle(folder, outside);
+        QString error;
+        EXPECT_EQ(opened.writeFile(row.fileName, "sent by the source", &error), row.written)
+            << qPrintable(error);
+        EXPECT_EQ(TestSupport::readFile(outside), QByteArray("the user's own file"));
+        EXPECT_FALSE(QFileInfo::exists(outside + u".new"));
+        EXPECT_FALSE(QFileInfo::exists(TestSupport::home() + u"/x"));
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(outside).absolutePath() + u"/data.bin"));
+        // The opened folder holds the file, wherever it is now; nothing half-written is left.
+        const QString real = QFileInfo(folder).isSymLink() ? folder + u".moved" : folder;
+        const QStringList left = QDir(real).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        EXPECT_FALSE(left.join(u' ').contains(QLatin1String(".part"))) << qPrintable(left.join(u' '));
+        if (row.written) {
+            EXPECT_EQ(TestSupport::readFile(real + u'/' + row.fileName), QByteArray("sent by the source"));
+            EXPECT_EQ(QFile::permissions(real + u'/' + row.fileName) & 0x7077,
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    }
+}
+
 // ---- the promise item
 
 /// A drag whose source promises `names` and writes those of `writtenAtOnce` during the
@@ -266,26 +339,142 @@ TEST_F(PromiseItem, ThreeFilesCompleteOnceTheLastArrives)
     ASSERT_TRUE(listener);
     EXPECT_EQ(listener->completedFileNames(), QSet<QString>{QStringLiteral("c.txt")});
 
-    // A file of a name nobody promised, one in a subfolder, and one promised name written
-    // twice: the promise stays open.
-    ASSERT_TRUE(drag.write(QStringLiteral("other.txt")));
-    ASSERT_TRUE(drag.write(QStringLiteral("sub/b.txt")));
+    // One promised name written twice: counted once, and the promise stays open.
     ASSERT_TRUE(drag.write(QStringLiteral("a.txt")));
     ASSERT_TRUE(drag.write(QStringLiteral("a.txt")));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return listener->completedFileNames().size() == 2; }));
+    QTest::qWait(int(HBFileListener::SettleInterval.count()) * 2);
     EXPECT_FALSE(filled(item));
     EXPECT_TRUE(listener->isListening());
 
-    ASSERT_TRUE(drag.write(QStringLiteral("b.txt")));
+    // The last name, written in a subfolder, counts too.
+    ASSERT_TRUE(drag.write(QStringLiteral("sub/b.txt")));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return filled(item); }));
     EXPECT_FALSE(listener->isListening());
     // In the order the source named them.
-    QStringList expected;
-    for (const QString &name : names)
-        expected.append(drag.path(name));
-    EXPECT_EQ(listedPaths(item), expected);
+    EXPECT_EQ(listedPaths(item),
+        (QStringList{drag.path(QStringLiteral("c.txt")), drag.path(QStringLiteral("a.txt")),
+            drag.path(QStringLiteral("sub/b.txt"))}));
     EXPECT_EQ(item->files().size(), 3);
     EXPECT_EQ(item->types().size(), 1);
+}
+
+// A source need not write the name it suggested: an archive manager suggests a placeholder
+// and writes the member under its own name, in a subfolder when the archive has one. Every
+// complete file that arrives counts, and the item is titled by what arrived.
+TEST_F(PromiseItem, WhatArrivesIsWhatTheItemHolds)
+{
+    struct Row
+    {
+        const char *name;
+        QStringList writtenAtOnce; // during the exchange, before the listener starts
+        QStringList writtenLater;
+        QString renamedFrom; // the last later file is renamed to its name from this one
+        QString title;
+        QStringList files;
+    };
+    const Row rows[] = {
+        {"another name, written at once", {"readme-in-zip.txt"}, {}, {}, "readme-in-zip.txt",
+            {"readme-in-zip.txt"}},
+        {"another name, written later", {}, {"readme-in-zip.txt"}, {}, "readme-in-zip.txt",
+            {"readme-in-zip.txt"}},
+        {"a subfolder of the archive", {}, {"docs/guide/readme.txt"}, {}, "readme.txt",
+            {"docs/guide/readme.txt"}},
+        {"a temporary name renamed into place", {}, {"xds.txt"}, "xds.txt.tmp", "xds.txt", {"xds.txt"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const PromisingDrag drag({QStringLiteral("xds.txt")}, row.writtenAtOnce);
+        PasteboardItem *item = drop(drag);
+        ASSERT_TRUE(item);
+        for (const QString &name : row.writtenLater) {
+            if (row.renamedFrom.isEmpty()) {
+                ASSERT_TRUE(drag.write(name));
+            } else {
+                ASSERT_TRUE(drag.write(row.renamedFrom));
+                ASSERT_TRUE(QFile::rename(drag.path(row.renamedFrom), drag.path(name)));
+            }
+        }
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return filled(item) && !item->iconIsPending(); }));
+        EXPECT_EQ(item->title(), row.title);
+        QStringList expected;
+        for (const QString &file : row.files)
+            expected.append(drag.path(file));
+        EXPECT_EQ(listedPaths(item), expected);
+        QStringList recorded;
+        for (const PasteboardFile *file : item->files())
+            recorded.append(file->path());
+        EXPECT_EQ(recorded, expected);
+        EXPECT_FALSE(item->hasChanges()) << "the files are saved";
+    }
+}
+
+TEST_F(PromiseItem, APromiseOfWhichNothingArrivesEndsAndTakesItsItem)
+{
+    HBFileListener::setDefaultTimeout(std::chrono::milliseconds(300));
+    QStringList messages;
+    HBPasteboardHelper::sharedHelper().setRefusalHandler(
+        [&messages](const QString &m) { messages.append(m); });
+    const PromisingDrag drag({QStringLiteral("never.txt")});
+    PasteboardItem *item = drop(drag);
+    HBFileListener::setDefaultTimeout({});
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return HBFileListener::listeningCount() == 0; }));
+    HBPasteboardHelper::sharedHelper().setRefusalHandler({});
+    EXPECT_TRUE(HBObjectStore::shared()->defaultContext()->fetchItems().isEmpty());
+    EXPECT_FALSE(HBObjectStore::shared()->defaultContext()->hasChanges());
+    EXPECT_FALSE(QFileInfo::exists(drag.folder()));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QLatin1String("never.txt"))) << qPrintable(messages.first());
+}
+
+// The save that records a promise's files waits for a store another program holds locked,
+// as an add's does; one that can't be made is told, never only logged.
+TEST_F(PromiseItem, TheFilesSaveWaitsForALockedStoreAndItsFailureIsTold)
+{
+    struct Row
+    {
+        const char *name;
+        std::chrono::milliseconds lockedFor;
+        bool saved;
+    };
+    const Row rows[] = {
+        {"the lock ends in time", std::chrono::milliseconds(400), true},
+        {"the lock outlasts the wait", std::chrono::milliseconds(1500), false},
+    };
+    HBPasteboardHelper &helper = HBPasteboardHelper::sharedHelper();
+    helper.setBusyDeadline(std::chrono::milliseconds(1000));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList messages;
+        helper.setRefusalHandler([&messages](const QString &m) { messages.append(m); });
+        const PromisingDrag drag({QStringLiteral("photo.jpg")});
+        PasteboardItem *item = drop(drag);
+        ASSERT_TRUE(item);
+        {
+            TestSupport::ExclusiveStoreLock lock;
+            ASSERT_TRUE(lock.hold(HBObjectStore::shared()->path()));
+            ASSERT_TRUE(drag.write(QStringLiteral("photo.jpg")));
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return filled(item); }));
+            QTest::qWait(int(row.lockedFor.count()));
+        }
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !messages.isEmpty() || !item->hasChanges(); }));
+        EXPECT_EQ(!item->hasChanges(), row.saved);
+        EXPECT_EQ(messages.isEmpty(), row.saved) << qPrintable(messages.join(u'\n'));
+        if (!row.saved) {
+            EXPECT_TRUE(messages.first().contains(QLatin1String("photo.jpg")));
+            ASSERT_TRUE(HBObjectStore::shared()->defaultContext()->saveAndWait());
+        }
+        // A fresh start finds the file recorded.
+        HBObjectStore::shared()->close();
+        ASSERT_TRUE(HBObjectStore::shared()->setup());
+        const QList<PasteboardItem *> reread = HBObjectStore::shared()->defaultContext()->fetchItems();
+        ASSERT_FALSE(reread.isEmpty());
+        ASSERT_EQ(reread.last()->files().size(), 1);
+        EXPECT_EQ(reread.last()->files().first()->path(), drag.path(QStringLiteral("photo.jpg")));
+    }
+    helper.setRefusalHandler({});
+    helper.setBusyDeadline(HBPasteboardHelper::DefaultBusyDeadline);
 }
 
 TEST_F(PromiseItem, TwoPromisesInQuickSuccessionEachFillTheirOwnItem)
@@ -298,6 +487,7 @@ TEST_F(PromiseItem, TwoPromisesInQuickSuccessionEachFillTheirOwnItem)
     PasteboardItem *two = drop(second);
     ASSERT_TRUE(waiting && one && two);
     EXPECT_EQ(HBFileListener::listeningCount(), 3);
+    EXPECT_EQ(HBFolderWatcher::instanceCount(), 1) << "the waiting promises share one inotify instance";
     EXPECT_NE(first.folder(), second.folder());
 
     // The later promise's files come first.

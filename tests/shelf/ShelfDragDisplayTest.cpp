@@ -37,6 +37,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -286,6 +287,91 @@ TEST_F(ShelfDrag, PromisedFileIsPendingUntilTheSourceWritesIt)
     EXPECT_EQ(promised->files().size(), 1);
     saveShelfShot(controller.panel(), QStringLiteral("promise-filled.png"));
     HBDirectSave::setSharedDirectSave(nullptr);
+}
+
+// The archive manager Debian ships: it suggests a placeholder name by X Direct Save and
+// writes the member under its own name. The item is the member, and it survives a restart
+// (whose clean-up removes files that no item names).
+TEST_F(ShelfDrag, AMemberDraggedOutOfXarchiverIsKeptUnderItsOwnName)
+{
+    const QString xarchiver = QStandardPaths::findExecutable(QStringLiteral("xarchiver"));
+    if (xarchiver.isEmpty())
+        GTEST_SKIP() << "xarchiver is not installed (scripts/install-deps.sh installs it)";
+    const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
+    ASSERT_FALSE(zip.isEmpty());
+    const QString folder = TestSupport::home() + QStringLiteral("/archive");
+    const QByteArray content = "hello from inside the zip\n";
+    ASSERT_TRUE(TestSupport::writeFile(folder + QStringLiteral("/readme-in-zip.txt"), content));
+    QProcess zipping;
+    zipping.setWorkingDirectory(folder);
+    zipping.start(
+        zip, {QStringLiteral("-q"), QStringLiteral("test.zip"), QStringLiteral("readme-in-zip.txt")});
+    ASSERT_TRUE(zipping.waitForFinished(10000) && zipping.exitCode() == 0);
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/readme-in-zip.txt")));
+
+    const std::unique_ptr<HBDirectSave> directSave = HBDirectSaveFactory::create();
+    HBDirectSave::setSharedDirectSave(directSave.get());
+    addItem({QStringLiteral("first"), QString(T::NSStringPboardType), "first", {}, {}, {}}, 0);
+    HBDockWindowController &controller = shownShelf();
+
+    QProcess archiveManager;
+    archiveManager.setProcessChannelMode(QProcess::ForwardedChannels);
+    archiveManager.start(xarchiver, {folder + QStringLiteral("/test.zip")});
+    ASSERT_TRUE(archiveManager.waitForStarted(10000));
+    // Its window, once mapped: the title names the archive.
+    QString window;
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                    QStringLiteral("^test\\.zip")});
+            search.waitForFinished(5000);
+            window = QString::fromLocal8Bit(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
+            return !window.isEmpty();
+        },
+        std::chrono::seconds(15)));
+    // Placed where the drag has room, at its own default size: the member is the first row
+    // of the file list, right of the archive tree, below the menus, tool bar, location
+    // bar and column headings.
+    ASSERT_TRUE(TestSupport::playXdotool({QStringLiteral("windowmove"), window, QStringLiteral("40"),
+        QStringLiteral("40"), QStringLiteral("sleep"), QStringLiteral("0.5")}));
+    QRect frame;
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        frame = TestSupport::xGeometry(window.toULongLong());
+        return frame.isValid() && frame.left() < 120 && frame.top() < 120;
+    }));
+    const QPoint member = frame.topLeft() + QPoint(284, 152);
+    ASSERT_TRUE(TestSupport::playXdotool(TestSupport::dragGesture(member, rowCenter(0))));
+
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return controller.itemsArray().size() == 2; }, std::chrono::seconds(15)))
+        << "no drop from xarchiver";
+    PasteboardItem *promised = controller.itemsArray().at(1);
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return promised->mainType() && !promised->iconIsPending(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(promised->title(), QStringLiteral("readme-in-zip.txt"));
+    ASSERT_EQ(promised->files().size(), 1);
+    const QString kept = promised->files().first()->path();
+    EXPECT_EQ(QFileInfo(kept).fileName(), QStringLiteral("readme-in-zip.txt"));
+    EXPECT_EQ(TestSupport::readFile(kept), content);
+    HBDirectSave::setSharedDirectSave(nullptr);
+    archiveManager.terminate();
+    archiveManager.waitForFinished(5000);
+
+    // A restart, with its clean-up of the storage folder.
+    m_controller.reset();
+    HBObjectStore::shared()->close();
+    ASSERT_TRUE(HBObjectStore::shared()->setup());
+    bool cleanedUp = false;
+    HBFileManager::sharedManager().cleanup([&cleanedUp] { cleanedUp = true; });
+    ASSERT_TRUE(TestSupport::waitUntil([&cleanedUp] { return cleanedUp; }));
+    const QList<PasteboardItem *> items = HBObjectStore::shared()->defaultContext()->fetchItems();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items.at(1)->title(), QStringLiteral("readme-in-zip.txt"));
+    ASSERT_EQ(items.at(1)->files().size(), 1);
+    EXPECT_EQ(items.at(1)->files().first()->path(), kept);
+    EXPECT_EQ(TestSupport::readFile(kept), content) << "the member is still there after the restart";
 }
 
 // ---- Drags out to other programs ----
