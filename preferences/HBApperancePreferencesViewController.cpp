@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -45,7 +46,8 @@ void HBApperancePreferencesViewController::nv_viewDidLoad()
     if (m_positionDropDown) {
         m_positionMenu = new QMenu(m_positionDropDown);
         for (const HBWindowPositionEntry &entry : HBWindowPositionEntries) {
-            QAction *item = m_positionMenu->addAction(QString::fromLatin1(entry.title));
+            QAction *item
+                = m_positionMenu->addAction(QCoreApplication::translate("HBWindowPosition", entry.title));
             item->setCheckable(true);
             item->setData(qint64(entry.position));
         }

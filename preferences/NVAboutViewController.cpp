@@ -15,8 +15,6 @@
 NV_INTERFACE_FILE(NVAboutViewController);
 
 const QString NVAboutViewController::faqPage = QStringLiteral("https://www.norvale.com/kelvora/support");
-const QString NVAboutViewController::facebookPage = QStringLiteral("https://www.facebook.com/norvale");
-const QString NVAboutViewController::twitterPage = QStringLiteral("https://twitter.com/norvale");
 const QString NVAboutViewController::norvalePage = QStringLiteral("https://www.norvale.com");
 
 namespace {
@@ -43,8 +41,6 @@ void NVAboutViewController::nv_viewDidLoad()
         void (NVAboutViewController::*action)();
     } buttons[] = {
         {"faqButton", &NVAboutViewController::faqButtonPressed},
-        {"fanButton", &NVAboutViewController::fanButtonPressed},
-        {"twitterButton", &NVAboutViewController::twitterButtonPressed},
         {"norvaleButton", &NVAboutViewController::norvaleButtonPressed},
     };
     for (const auto &button : buttons) {
@@ -71,7 +67,7 @@ void NVAboutViewController::setAppNameAndVersion()
 
 QString NVAboutViewController::versionText(const QString &version)
 {
-    return QStringLiteral("Version %1").arg(version);
+    return tr("Version %1").arg(version);
 }
 
 qint64 NVAboutViewController::year()

@@ -248,13 +248,13 @@ QSize NVPreferencesWindowController::windowSizeWithController(NVModuleViewContro
 bool NVPreferencesWindowController::showQuitAlert(QWidget *window)
 {
     QMessageBox box(QMessageBox::Warning, applicationDisplayName,
-        QStringLiteral("%1 will continue to run in the background").arg(applicationDisplayName),
-        QMessageBox::NoButton, window);
-    box.setInformativeText(
-        QStringLiteral("You can access the preferences by clicking on the icon located in the top menubar."));
-    QPushButton *okay = box.addButton(QStringLiteral("Okay"), QMessageBox::AcceptRole);
+        tr("%1 will continue to run in the background").arg(applicationDisplayName), QMessageBox::NoButton,
+        window);
+    box.setInformativeText(tr("You can open the preferences again from Kelvora's icon in the system tray "
+                              "or from the settings button on the shelf."));
+    QPushButton *okay = box.addButton(tr("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(okay);
-    auto *suppress = new QCheckBox(QStringLiteral("Do not show this message again"), &box);
+    auto *suppress = new QCheckBox(tr("Do not show this message again"), &box);
     box.setCheckBox(suppress);
     box.exec();
     return box.clickedButton() == okay && suppress->isChecked();

@@ -38,10 +38,11 @@ public:
     static void openCustomerSupport();
     static void rateApp();
     static void openWelcomeWindow();
-    /// There is no updater: the project's page tells what the newest version is.
+    /// There is no updater: the project's page ("Kelvora Website") tells what the newest
+    /// version is.
     static void checkForUpdates();
 
-    /// The entries retitled at load: "Send Feedback" and "More Apps...".
+    /// The entries for the feedback form and for the maker's other programs.
     QAction *rateItem() const { return m_rateItem; }
     QAction *joinMailingListItem() const { return m_joinMailingListItem; }
 
