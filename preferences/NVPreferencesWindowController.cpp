@@ -80,7 +80,10 @@ void NVPreferencesWindowController::nv_viewDidLoad()
 
     // Each pane builds its view when it is first shown (setCurrentModule): a window opened
     // on one pane, as at every launch, does not make the others.
-    m_modules.push_back(std::make_unique<KRWelcomeViewController>());
+    auto welcome = std::make_unique<KRWelcomeViewController>();
+    connect(welcome.get(), &KRWelcomeViewController::shortcutFieldRequested, this,
+        &NVPreferencesWindowController::showShortcutField);
+    m_modules.push_back(std::move(welcome));
     m_modules.push_back(std::make_unique<GXGeneralPreferencesViewController>());
     m_modules.push_back(std::make_unique<HBWindowBehaviorPreferencesViewController>());
     m_modules.push_back(std::make_unique<HBApperancePreferencesViewController>());
@@ -116,6 +119,15 @@ void NVPreferencesWindowController::selectModuleAtRow(int row)
         return;
     m_tableView->selectionModel()->setCurrentIndex(
         m_sidebarModel->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void NVPreferencesWindowController::showShortcutField()
+{
+    selectModuleAtRow(GeneralRow);
+    for (const auto &module : m_modules) {
+        if (auto *general = qobject_cast<GXGeneralPreferencesViewController *>(module.get()))
+            general->focusShortcutField();
+    }
 }
 
 void NVPreferencesWindowController::tableViewSelectionDidChange()

@@ -31,6 +31,14 @@ HBShelfMenus::HBShelfMenus(std::function<void(qint64)> changePosition, QObject *
     : QObject(parent)
 {
     m_settingsMenu = std::make_unique<QMenu>();
+    // A hidden shelf comes back from here: the tray icon's menu is this menu.
+    m_shelfToggleItem = m_settingsMenu->addAction(tr("Show Shelf"));
+    connect(m_shelfToggleItem, &QAction::triggered, this, [this] {
+        if (m_toggleShelf)
+            m_toggleShelf();
+    });
+    connect(m_settingsMenu.get(), &QMenu::aboutToShow, this, &HBShelfMenus::updateShelfToggleTitle);
+    m_settingsMenu->addSeparator();
     m_windowPositionMenu = m_settingsMenu->addMenu(tr("Window Position"));
     auto *positions = new QActionGroup(m_windowPositionMenu);
     positions->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
@@ -63,6 +71,19 @@ HBShelfMenus::HBShelfMenus(std::function<void(qint64)> changePosition, QObject *
 }
 
 HBShelfMenus::~HBShelfMenus() = default;
+
+void HBShelfMenus::setShelfToggle(std::function<bool()> isShown, std::function<void()> toggle)
+{
+    m_isShelfShown = std::move(isShown);
+    m_toggleShelf = std::move(toggle);
+    updateShelfToggleTitle();
+}
+
+void HBShelfMenus::updateShelfToggleTitle()
+{
+    const bool shown = m_isShelfShown && m_isShelfShown();
+    m_shelfToggleItem->setText(shown ? tr("Hide Shelf") : tr("Show Shelf"));
+}
 
 void HBShelfMenus::updatePositionMenuUI()
 {

@@ -7,6 +7,7 @@ class HBPanel;
 class HBRoundedCornersScrollView;
 class HBWindowBackgroundView;
 class JVMagicalButton;
+class JVMagicalTextField;
 class QWidget;
 
 /// The shelf window's parts, as its interface file makes them. They are children of the
@@ -23,4 +24,5 @@ struct HBShelfViews
     JVMagicalButton *settingsButton = nullptr;
     HBWindowBackgroundView *overlayView = nullptr;
     HBNoInteractionImageView *arrowImageView = nullptr;
+    JVMagicalTextField *dropLabel = nullptr;
 };

@@ -2,6 +2,7 @@
 // The preferences window: pane switching and its hooks, fitting the window to a pane with
 // the sidebar's own need, the close notice and closing when another application takes the
 // focus.
+#include "GXGeneralPreferencesViewController.h"
 #include "HBSidebarRowView.h"
 #include "HBUserDefaults.h"
 #include "NVModuleViewController.h"
@@ -10,6 +11,7 @@
 #include "TestSupport.h"
 
 #include <QListView>
+#include <QPushButton>
 #include <QStringList>
 #include <QWidget>
 
@@ -91,6 +93,21 @@ TEST_F(PreferencesWindowTest, APaneIsBuiltWhenFirstShown)
     ASSERT_TRUE(about->isViewLoaded());
     EXPECT_NE(about->view()->parentWidget(), nullptr);
     EXPECT_FALSE(modules.at(NVPreferencesWindowController::GeneralRow)->isViewLoaded());
+}
+
+TEST_F(PreferencesWindowTest, TheWelcomePanesButtonOpensTheShortcutField)
+{
+    auto *button = controller->modules()
+                       .at(NVPreferencesWindowController::WelcomeRow)
+                       ->outlet<QPushButton>(QStringLiteral("setShortcutButton"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(controller->selectedRow(), int(NVPreferencesWindowController::GeneralRow));
+    auto *general = qobject_cast<GXGeneralPreferencesViewController *>(controller->currentModule());
+    ASSERT_NE(general, nullptr);
+    ASSERT_NE(general->shortcutRecorder(), nullptr);
+    // The window is not active here: the field is the one that gets the focus when it is.
+    EXPECT_EQ(window->focusWidget(), general->shortcutRecorder());
 }
 
 TEST_F(PreferencesWindowTest, WindowTitleFollowsThePane)
