@@ -5,12 +5,19 @@
 #include "HBDynamicColorView.h"
 #include "HBNoInteractionImageView.h"
 #include "HBNoInteractionView.h"
+#include "HBPreviewPopover.h"
 #include "HBRoundedCornersScrollView.h"
 #include "HBUserDefaults.h"
 #include "HBWindowBackgroundView.h"
 #include "JVMagicalButton.h"
 #include "JVMagicalTextField.h"
 #include "NSColorHelpers.h"
+#include "NVWindowShape.h"
+
+#include "TestSupport.h"
+
+#include "HBCompositor.h"
+#include "HBFakeCompositor.h"
 
 #include <QImage>
 #include <QWidget>
@@ -176,4 +183,48 @@ TEST(ShelfNoInteraction, ClicksAndDropsPassThrough)
     EXPECT_EQ(parent.childAt(80, 80), beneath);
     EXPECT_EQ(cover->focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(image->acceptDrops());
+}
+
+TEST(ShelfCorners, WithoutACompositorWindowsAreCutToTheirOutline)
+{
+    HBFakeCompositor compositor(true);
+    HBCompositor::setSharedCompositor(&compositor);
+
+    QWidget shelf;
+    shelf.resize(112, 200);
+    auto *background = new HBWindowBackgroundView(&shelf);
+    background->setCornerRadius(10);
+    background->setGeometry(shelf.rect());
+    background->setShapesWindow(true);
+    // Shown, so that resizes reach the views at once, as on the screen.
+    shelf.show();
+    HBPreviewPopover popover;
+    const QList<QWidget *> windows{&shelf, &popover};
+    for (QWidget *window : windows)
+        EXPECT_TRUE(window->mask().isEmpty()) << "with a compositor the corners blend";
+
+    compositor.setActive(false);
+    for (QWidget *window : windows) {
+        const QRegion mask = window->mask();
+        ASSERT_FALSE(mask.isEmpty());
+        // A rounded corner is cut away; the middle and the straight edge stay.
+        EXPECT_TRUE(mask.contains(window->rect().center()));
+        EXPECT_FALSE(mask.contains(QPoint(window->width() - 1, 0)));
+        EXPECT_FALSE(mask.contains(QPoint(window->width() - 1, window->height() - 1)));
+    }
+    EXPECT_TRUE(shelf.mask().contains(QPoint(0, 0))) << "the shelf's screen-edge side stays square";
+
+    // The shape follows the window's size and the side of the curved corners.
+    shelf.resize(112, 400);
+    EXPECT_FALSE(shelf.mask().contains(QPoint(111, 399)));
+    background->setGeometry(shelf.rect());
+    background->setCurvedCorners(HBWindowBackgroundView::CurveLeftHandCorners);
+    EXPECT_FALSE(shelf.mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(shelf.mask().contains(QPoint(111, 0)));
+
+    // A compositor that starts later takes the cut away again.
+    compositor.setActive(true);
+    for (QWidget *window : windows)
+        EXPECT_TRUE(window->mask().isEmpty());
+    HBCompositor::setSharedCompositor(nullptr);
 }
