@@ -5,6 +5,7 @@
 #include "HBNotifications.h"
 #include "HBSettingsModes.h"
 #include "HBUserDefaults.h"
+#include "NVContrast.h"
 #include "NVInterfaceFiles.h"
 #include "ZRColorWell.h"
 #include "ui_HBApperancePreferencesViewController.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -42,6 +44,7 @@ void HBApperancePreferencesViewController::nv_viewDidLoad()
     m_opacitySlider = outlet<QSlider>(QStringLiteral("opacitySlider"));
     m_disableAnimationsCheckbox = outlet<QCheckBox>(QStringLiteral("disableAnimationsCheckbox"));
     m_positionDropDown = outlet<QPushButton>(QStringLiteral("positionDropDown"));
+    nv_makeSecondaryText(outlet<QLabel>(QStringLiteral("appearanceHint")));
 
     if (m_positionDropDown) {
         m_positionMenu = new QMenu(m_positionDropDown);

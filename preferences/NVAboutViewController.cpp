@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NVAboutViewController.h"
 
+#include "NVContrast.h"
 #include "NVInterfaceFiles.h"
 #include "PreferencesLogging.h"
 #include "ui_NVAboutViewController.h"
@@ -29,6 +30,7 @@ void NVAboutViewController::nv_viewDidLoad()
     m_appNameLabel = outlet<QLabel>(QStringLiteral("appNameLabel"));
     m_appVersionLabel = outlet<QLabel>(QStringLiteral("appVersionLabel"));
     m_copyrightLabel = outlet<QLabel>(QStringLiteral("copyrightLabel"));
+    nv_makeSecondaryText(m_copyrightLabel);
     if (m_appNameLabel) {
         QFont font = m_appNameLabel->font();
         font.setPointSizeF(font.pointSizeF() * 1.8);

@@ -241,7 +241,9 @@ bool NVPreferencesWindowController::resizeWindowIfNeededForViewController(
     const int ah = area->height();
     const int H = window->height();
     const QSize content(size.width() + ax, std::max(need, size.height() + (H - ah)));
-    nv_originalSetContentSize(window, content, animated);
+    // The top-left corner stays: a window that re-centred at every pane switch would jump
+    // about under the pointer.
+    nv_setContentSizeKeepingTopLeft(window, content, animated);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "HBNotifications.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
+#include "HBOverlayScrollBar.h"
 #include "HBPanel.h"
 #include "HBPasteboardHelper.h"
 #include "HBPreviewPopover.h"
@@ -146,6 +147,9 @@ void HBDockWindowController::nv_viewDidLoad()
     m_rowAnimator->setView(m_views.tableView);
     m_views.tableView->rowView()->setRowAnimator(m_rowAnimator);
     m_dropTarget->setRowAnimator(m_rowAnimator);
+    // The list's own scroll bar stays hidden: a thin one in the shelf's colours is laid
+    // over the list instead, shown while it scrolls or the pointer is on it.
+    m_views.scrollBar = new HBOverlayScrollBar(m_views.scrollView);
     // The views draw with the window colour they are handed, never reading the settings.
     (new HBWindowColorFollower(defaults(), this))->follow(m_views.panel);
     m_dropWindow->setShelfWindow(m_views.panel);

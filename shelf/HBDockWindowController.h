@@ -26,6 +26,7 @@ class HBDropOverlay;
 class HBDropOnlyWindowController;
 class HBItemCommands;
 class HBNoInteractionImageView;
+class HBOverlayScrollBar;
 class HBPanel;
 class HBPreviewPopover;
 class HBRowAnimator;
@@ -314,6 +315,7 @@ public:
     HBPanel *panel() const { return m_views.panel; }
     HBWindowBackgroundView *contentView() const { return m_views.contentView; }
     HBRoundedCornersScrollView *scrollView() const { return m_views.scrollView; }
+    HBOverlayScrollBar *overlayScrollBar() const { return m_views.scrollBar; }
     HBDraggingTableView *tableView() const { return m_views.tableView; }
     QWidget *optionsView() const { return m_views.optionsView; }
     JVMagicalButton *clearButton() const { return m_views.clearButton; }

@@ -3,6 +3,7 @@
 
 class HBDraggingTableView;
 class HBNoInteractionImageView;
+class HBOverlayScrollBar;
 class HBPanel;
 class HBRoundedCornersScrollView;
 class HBWindowBackgroundView;
@@ -25,4 +26,6 @@ struct HBShelfViews
     HBWindowBackgroundView *overlayView = nullptr;
     HBNoInteractionImageView *arrowImageView = nullptr;
     JVMagicalTextField *dropLabel = nullptr;
+    /// Made by the controller, over the list's scroll view.
+    HBOverlayScrollBar *scrollBar = nullptr;
 };

@@ -12,6 +12,7 @@
 
 #include <QListView>
 #include <QPushButton>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -197,6 +198,19 @@ TEST_F(PreferencesWindowTest, FitsTheWindowToThePaneButNeverBelowTheSidebarNeed)
     RecordingModule empty(QStringLiteral("empty"), &log, QSize(0, 0));
     EXPECT_FALSE(controller->resizeWindowIfNeededForViewController(&empty, false));
     EXPECT_EQ(window->size(), QSize(360 + ax, need + 150));
+}
+
+TEST_F(PreferencesWindowTest, PaneSwitchesKeepTheWindowsTopLeftCorner)
+{
+    window->move(130, 90);
+    const QPoint corner = window->frameGeometry().topLeft();
+    QSet<int> widths;
+    for (int row : {1, 2, 3, 4, 0, 2}) {
+        controller->selectModuleAtRow(row);
+        widths.insert(window->width());
+        EXPECT_EQ(window->frameGeometry().topLeft(), corner) << row;
+    }
+    EXPECT_GT(widths.size(), 1) << "the panes differ in size, so the window did change";
 }
 
 TEST_F(PreferencesWindowTest, EveryPaneGetsAtLeastTheSpaceItsLayoutNeeds)

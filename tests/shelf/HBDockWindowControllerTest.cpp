@@ -12,6 +12,7 @@
 #include "HBNotifications.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
+#include "HBOverlayScrollBar.h"
 #include "HBPanel.h"
 #include "HBPaths.h"
 #include "HBRoundedCornersScrollView.h"
@@ -97,8 +98,10 @@ TEST_F(ShelfTest, ListTallerThanTheScreenIsClampedToTheBottomAndScrolls)
         EXPECT_EQ(frame.height(), area.height() - HBDockWindowController::topMargin);
         EXPECT_EQ(frame.bottom(), area.bottom()) << "anchored at the screen's bottom edge";
         EXPECT_TRUE(controller.scrollView()->scrollingEnabled());
-        EXPECT_NE(controller.scrollView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        // The overlaid thin bar scrolls it; the area's own bar would take room from the rows.
+        EXPECT_EQ(controller.scrollView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         EXPECT_GT(controller.scrollView()->verticalScrollBar()->maximum(), 0);
+        EXPECT_TRUE(controller.overlayScrollBar()->canScroll());
     }
 
     // A list that fits turns scrolling off again.
@@ -110,7 +113,7 @@ TEST_F(ShelfTest, ListTallerThanTheScreenIsClampedToTheBottomAndScrolls)
     controller.fullReload();
     EXPECT_EQ(controller.panel()->height(), expectedHeight(2));
     EXPECT_FALSE(controller.scrollView()->scrollingEnabled());
-    EXPECT_EQ(controller.scrollView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_FALSE(controller.overlayScrollBar()->canScroll());
 }
 
 TEST_F(ShelfTest, EachPositionPlacesTheShelfOnItsSideAndHeight)
