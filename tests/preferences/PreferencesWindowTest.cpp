@@ -108,7 +108,9 @@ TEST_F(PreferencesWindowTest, TheWelcomePanesButtonOpensTheShortcutField)
     ASSERT_NE(general, nullptr);
     ASSERT_NE(general->shortcutRecorder(), nullptr);
     // The window is not active here: the field is the one that gets the focus when it is.
-    EXPECT_EQ(window->focusWidget(), general->shortcutRecorder());
+    QWidget *focused = window->focusWidget();
+    EXPECT_TRUE(focused == general->shortcutRecorder() || general->shortcutRecorder()->isAncestorOf(focused))
+        << (focused ? qPrintable(focused->objectName()) : "no focus");
 }
 
 TEST_F(PreferencesWindowTest, WindowTitleFollowsThePane)

@@ -51,9 +51,10 @@ TEST(Contrast, SelectionStandsOutFromEveryBackgroundAndKeepsItsTextReadable)
     // Towards the preferred end when that reaches the mark.
     EXPECT_GT(nv_relativeLuminance(nv_selectionColor(Qt::black, Qt::white)), 0.0);
     EXPECT_LT(nv_relativeLuminance(nv_selectionColor(Qt::white, Qt::black)), 1.0);
-    const QColor mid(0x77, 0x77, 0x77);
-    EXPECT_LT(nv_relativeLuminance(nv_selectionColor(mid, Qt::white)), nv_relativeLuminance(mid))
-        << "mid grey cannot reach 3:1 towards white: the fill goes darker";
+    const QColor lightGrey(0xA0, 0xA0, 0xA0);
+    ASSERT_LT(nv_contrastRatio(lightGrey, Qt::white), nv_markContrast);
+    EXPECT_LT(nv_relativeLuminance(nv_selectionColor(lightGrey, Qt::white)), nv_relativeLuminance(lightGrey))
+        << "white itself stands out too little from this grey: the fill goes darker";
 }
 
 TEST(Contrast, SecondaryTextIsQuieterButReadable)
