@@ -50,8 +50,8 @@ QColor nv_mix(const QColor &from, const QColor &to, double amount)
     const QColor b = to.toRgb();
     const double t = std::clamp(amount, 0.0, 1.0);
     const auto channel = [t](double x, double y) { return float(x + (y - x) * t); };
-    return QColor::fromRgbF(channel(a.redF(), b.redF()), channel(a.greenF(), b.greenF()),
-        channel(a.blueF(), b.blueF()));
+    return QColor::fromRgbF(
+        channel(a.redF(), b.redF()), channel(a.greenF(), b.greenF()), channel(a.blueF(), b.blueF()));
 }
 
 QColor nv_selectionColor(const QColor &background, const QColor &preferred)
@@ -90,7 +90,8 @@ void nv_makeSecondaryText(QWidget *label)
     QPalette palette = label->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         palette.setColor(group, QPalette::WindowText,
-            nv_secondaryTextColor(palette.color(group, QPalette::WindowText), palette.color(group, QPalette::Window)));
+            nv_secondaryTextColor(
+                palette.color(group, QPalette::WindowText), palette.color(group, QPalette::Window)));
     }
     label->setPalette(palette);
 }
