@@ -55,7 +55,7 @@ QColor HBOverlayScrollBar::thumbColor() const
 
 bool HBOverlayScrollBar::canScroll() const
 {
-    return m_area && m_area->verticalScrollBar()->maximum() > m_area->verticalScrollBar()->minimum();
+    return m_area->verticalScrollBar()->maximum() > m_area->verticalScrollBar()->minimum();
 }
 
 QRect HBOverlayScrollBar::thumbRect() const
@@ -76,8 +76,6 @@ QRect HBOverlayScrollBar::thumbRect() const
 
 void HBOverlayScrollBar::place()
 {
-    if (!m_area)
-        return;
     const QRect viewport = m_area->viewport()->geometry();
     setGeometry(viewport.right() + 1 - stripWidth, viewport.top() + endInset, stripWidth,
         std::max(0, viewport.height() - 2 * endInset));
@@ -120,9 +118,9 @@ void HBOverlayScrollBar::paintEvent(QPaintEvent *)
 
 void HBOverlayScrollBar::dragTo(int y)
 {
-    QScrollBar *bar = m_area ? m_area->verticalScrollBar() : nullptr;
+    QScrollBar *bar = m_area->verticalScrollBar();
     const QRect thumb = thumbRect();
-    if (!bar || thumb.isEmpty())
+    if (thumb.isEmpty())
         return;
     const int travel = height() - thumb.height();
     if (travel <= 0)
@@ -176,7 +174,7 @@ void HBOverlayScrollBar::leaveEvent(QEvent *)
 
 bool HBOverlayScrollBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_area && (watched == m_area || watched == m_area->viewport())) {
+    if (watched == m_area || watched == m_area->viewport()) {
         switch (event->type()) {
         case QEvent::Resize:
             place();

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QColor>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -57,7 +56,8 @@ private:
     void scrolled();
     void dragTo(int y);
 
-    QPointer<QAbstractScrollArea> m_area;
+    /// Its parent: always there while the bar is.
+    QAbstractScrollArea *const m_area;
     QColor m_windowColor;
     QTimer m_linger;
     bool m_areaHovered = false;
