@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppDelegate.h"
+#include "HBCompositor.h"
 #include "HBDBusClient.h"
 #include "HBDBusService.h"
 #include "HBDirectSave.h"
@@ -11,6 +12,7 @@
 #include "HBObjectStore.h"
 #include "HBThumbnailRenderer.h"
 #include "HBWorkspace.h"
+#include "x11/HBCompositorFactory.h"
 #include "x11/HBDirectSaveFactory.h"
 #include "x11/HBDragSelectionFactory.h"
 #include "x11/HBInputMonitorFactory.h"
@@ -203,6 +205,9 @@ int main(int argc, char **argv)
     HBDirectSave::setSharedDirectSave(directSave.get());
     const std::unique_ptr<HBWindowHints> windowHints = HBWindowHintsFactory::create();
     HBWindowHints::setSharedHints(windowHints.get());
+    // Rounded windows cut themselves to shape while no compositing manager runs.
+    const std::unique_ptr<HBCompositor> compositor = HBCompositorFactory::create();
+    HBCompositor::setSharedCompositor(compositor.get());
 
     // Item pictures: thumbnails and type icons, for the store to draw with. Nothing is read
     // until the first picture is made.

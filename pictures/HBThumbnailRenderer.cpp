@@ -8,15 +8,19 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QStringDecoder>
+#include <QStringList>
 
 namespace {
 
 // What of a text file its page shows: more would not fit.
 constexpr qint64 textPageBytes = 4096;
+// How many lines of text a page shows.
+constexpr int textPageLines = 11;
 
 bool isReadablePicture(const QMimeType &type)
 {
@@ -74,14 +78,29 @@ QImage HBThumbnailRenderer::textPage(const QString &path, int extent)
     page.fill(Qt::white);
     QPainter painter(&page);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    // The first lines, large enough to read where file managers show the picture (128 to
+    // 256 pixels) and to show as lines of text even at the shelf's row size: a whole page
+    // of small print shrinks to a blank sheet there.
     QFont font(QStringLiteral("monospace"));
     font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(qMax(6, extent / 28));
+    font.setPixelSize(qMax(6, extent / textPageLines));
+    font.setWeight(QFont::DemiBold);
     painter.setFont(font);
-    painter.setPen(QColor(40, 40, 40));
-    const int margin = extent / 16;
-    painter.drawText(page.rect().adjusted(margin, margin, -margin, -margin),
-        Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, text);
+    painter.setPen(QColor(20, 20, 20));
+    const int margin = extent / 14;
+    const QRect area = page.rect().adjusted(margin, margin, -margin, -margin);
+    const QFontMetrics metrics(font);
+    int y = area.top() + metrics.ascent();
+    const QStringList lines = text.split(u'\n');
+    // Cut at the page's edge, not wrapped: the page shows where each line begins.
+    painter.setClipRect(area);
+    for (const QString &line : lines) {
+        if (y > area.bottom())
+            break;
+        painter.drawText(area.left(), y, line);
+        y += metrics.lineSpacing();
+    }
+    painter.setClipping(false);
     painter.setPen(QColor(0, 0, 0, 90));
     painter.drawRect(page.rect().adjusted(0, 0, -1, -1));
     return page;

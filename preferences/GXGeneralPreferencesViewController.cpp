@@ -156,3 +156,10 @@ void GXGeneralPreferencesViewController::showHotKeyStatus(const QString &text)
         return;
     m_hotKeyStatusLabel->setText(text);
 }
+
+void GXGeneralPreferencesViewController::focusShortcutField()
+{
+    if (!m_shortcutRecorder)
+        return;
+    m_shortcutRecorder->setFocus(Qt::OtherFocusReason);
+}

@@ -36,6 +36,8 @@ public:
 
     /// Sets every control from the settings.
     void updateUI();
+    /// Puts the keyboard focus in the shortcut field, ready to record.
+    void focusShortcutField();
 
     /// Tries a recorded hot key before it is stored; without one, every combination is
     /// stored as recorded.

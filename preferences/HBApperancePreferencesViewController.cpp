@@ -5,12 +5,15 @@
 #include "HBNotifications.h"
 #include "HBSettingsModes.h"
 #include "HBUserDefaults.h"
+#include "NVContrast.h"
 #include "NVInterfaceFiles.h"
 #include "ZRColorWell.h"
 #include "ui_HBApperancePreferencesViewController.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -50,11 +53,13 @@ void HBApperancePreferencesViewController::nv_viewDidLoad()
     m_opacitySlider = outlet<QSlider>(QStringLiteral("opacitySlider"));
     m_disableAnimationsCheckbox = outlet<QCheckBox>(QStringLiteral("disableAnimationsCheckbox"));
     m_positionDropDown = outlet<QPushButton>(QStringLiteral("positionDropDown"));
+    nv_makeSecondaryText(outlet<QLabel>(QStringLiteral("appearanceHint")));
 
     if (m_positionDropDown) {
         m_positionMenu = new QMenu(m_positionDropDown);
         for (const HBWindowPositionEntry &entry : HBWindowPositionEntries) {
-            QAction *item = m_positionMenu->addAction(QString::fromLatin1(entry.title));
+            QAction *item
+                = m_positionMenu->addAction(QCoreApplication::translate("HBWindowPosition", entry.title));
             item->setCheckable(true);
             item->setData(qint64(entry.position));
         }

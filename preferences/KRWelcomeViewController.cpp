@@ -5,6 +5,7 @@
 #include "ui_KRWelcomeViewController.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 NV_INTERFACE_FILE(KRWelcomeViewController);
 
@@ -17,4 +18,6 @@ void KRWelcomeViewController::nv_viewDidLoad()
         font.setBold(true);
         heading->setFont(font);
     }
+    if (auto *button = outlet<QPushButton>(QStringLiteral("setShortcutButton")))
+        connect(button, &QPushButton::clicked, this, &KRWelcomeViewController::shortcutFieldRequested);
 }

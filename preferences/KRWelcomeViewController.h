@@ -5,7 +5,8 @@
 
 #include <memory>
 
-/// The first pane: greets the user and says how the shelf is used. Its text is all in its
+/// The first pane: greets the user and says how the shelf is used, and how to get a hidden
+/// shelf back; its button asks for the global shortcut field. Its text is all in its
 /// interface file.
 class KRWelcomeViewController : public NVModuleViewController
 {
@@ -23,4 +24,8 @@ public:
     QString moduleWindowTitle() const override { return QStringLiteral("Welcome to Kelvora"); }
 
     void nv_viewDidLoad() override;
+
+Q_SIGNALS:
+    /// The user asked to set the global shortcut (the pane's button).
+    void shortcutFieldRequested();
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NVAboutViewController.h"
 
+#include "NVContrast.h"
 #include "NVInterfaceFiles.h"
 #include "PreferencesLogging.h"
 #include "ui_NVAboutViewController.h"
@@ -15,8 +16,6 @@
 NV_INTERFACE_FILE(NVAboutViewController);
 
 const QString NVAboutViewController::faqPage = QStringLiteral("https://www.norvale.com/kelvora/support");
-const QString NVAboutViewController::facebookPage = QStringLiteral("https://www.facebook.com/norvale");
-const QString NVAboutViewController::twitterPage = QStringLiteral("https://twitter.com/norvale");
 const QString NVAboutViewController::norvalePage = QStringLiteral("https://www.norvale.com");
 
 namespace {
@@ -31,6 +30,7 @@ void NVAboutViewController::nv_viewDidLoad()
     m_appNameLabel = outlet<QLabel>(QStringLiteral("appNameLabel"));
     m_appVersionLabel = outlet<QLabel>(QStringLiteral("appVersionLabel"));
     m_copyrightLabel = outlet<QLabel>(QStringLiteral("copyrightLabel"));
+    nv_makeSecondaryText(m_copyrightLabel);
     if (m_appNameLabel) {
         QFont font = m_appNameLabel->font();
         font.setPointSizeF(font.pointSizeF() * 1.8);
@@ -43,8 +43,6 @@ void NVAboutViewController::nv_viewDidLoad()
         void (NVAboutViewController::*action)();
     } buttons[] = {
         {"faqButton", &NVAboutViewController::faqButtonPressed},
-        {"fanButton", &NVAboutViewController::fanButtonPressed},
-        {"twitterButton", &NVAboutViewController::twitterButtonPressed},
         {"norvaleButton", &NVAboutViewController::norvaleButtonPressed},
     };
     for (const auto &button : buttons) {
@@ -71,7 +69,7 @@ void NVAboutViewController::setAppNameAndVersion()
 
 QString NVAboutViewController::versionText(const QString &version)
 {
-    return QStringLiteral("Version %1").arg(version);
+    return tr("Version %1").arg(version);
 }
 
 qint64 NVAboutViewController::year()

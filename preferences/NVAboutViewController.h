@@ -11,7 +11,7 @@
 #include <memory>
 
 /// The about pane: the application's name, version and copyright line, and buttons that
-/// open the maker's pages in the default browser.
+/// open the project's help page and the maker's website in the default browser.
 class NVAboutViewController : public NVModuleViewController
 {
     Q_OBJECT
@@ -19,8 +19,6 @@ class NVAboutViewController : public NVModuleViewController
 public:
     /// The pages the buttons open.
     static const QString faqPage;
-    static const QString facebookPage;
-    static const QString twitterPage;
     static const QString norvalePage;
 
     using NVModuleViewController::NVModuleViewController;
@@ -49,8 +47,6 @@ public:
     void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_urlOpener = std::move(opener); }
 
     void faqButtonPressed() { openURL(faqPage); }
-    void fanButtonPressed() { openURL(facebookPage); }
-    void twitterButtonPressed() { openURL(twitterPage); }
     void norvaleButtonPressed() { openURL(norvalePage); }
 
     void nv_viewDidLoad() override;

@@ -80,7 +80,10 @@ void NVPreferencesWindowController::nv_viewDidLoad()
 
     // Each pane builds its view when it is first shown (setCurrentModule): a window opened
     // on one pane, as at every launch, does not make the others.
-    m_modules.push_back(std::make_unique<KRWelcomeViewController>());
+    auto welcome = std::make_unique<KRWelcomeViewController>();
+    connect(welcome.get(), &KRWelcomeViewController::shortcutFieldRequested, this,
+        &NVPreferencesWindowController::showShortcutField);
+    m_modules.push_back(std::move(welcome));
     m_modules.push_back(std::make_unique<GXGeneralPreferencesViewController>());
     m_modules.push_back(std::make_unique<HBWindowBehaviorPreferencesViewController>());
     m_modules.push_back(std::make_unique<HBApperancePreferencesViewController>());
@@ -116,6 +119,15 @@ void NVPreferencesWindowController::selectModuleAtRow(int row)
         return;
     m_tableView->selectionModel()->setCurrentIndex(
         m_sidebarModel->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void NVPreferencesWindowController::showShortcutField()
+{
+    selectModuleAtRow(GeneralRow);
+    for (const auto &module : m_modules) {
+        if (auto *general = qobject_cast<GXGeneralPreferencesViewController *>(module.get()))
+            general->focusShortcutField();
+    }
 }
 
 void NVPreferencesWindowController::tableViewSelectionDidChange()
@@ -229,7 +241,9 @@ bool NVPreferencesWindowController::resizeWindowIfNeededForViewController(
     const int ah = area->height();
     const int H = window->height();
     const QSize content(size.width() + ax, std::max(need, size.height() + (H - ah)));
-    nv_originalSetContentSize(window, content, animated);
+    // The top-left corner stays: a window that re-centred at every pane switch would jump
+    // about under the pointer.
+    nv_setContentSizeKeepingTopLeft(window, content, animated);
     return true;
 }
 
@@ -248,13 +262,13 @@ QSize NVPreferencesWindowController::windowSizeWithController(NVModuleViewContro
 bool NVPreferencesWindowController::showQuitAlert(QWidget *window)
 {
     QMessageBox box(QMessageBox::Warning, applicationDisplayName,
-        QStringLiteral("%1 will continue to run in the background").arg(applicationDisplayName),
-        QMessageBox::NoButton, window);
-    box.setInformativeText(
-        QStringLiteral("You can access the preferences by clicking on the icon located in the top menubar."));
-    QPushButton *okay = box.addButton(QStringLiteral("Okay"), QMessageBox::AcceptRole);
+        tr("%1 will continue to run in the background").arg(applicationDisplayName), QMessageBox::NoButton,
+        window);
+    box.setInformativeText(tr("You can open the preferences again from Kelvora's icon in the system tray "
+                              "or from the settings button on the shelf."));
+    QPushButton *okay = box.addButton(tr("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(okay);
-    auto *suppress = new QCheckBox(QStringLiteral("Do not show this message again"), &box);
+    auto *suppress = new QCheckBox(tr("Do not show this message again"), &box);
     box.setCheckBox(suppress);
     box.exec();
     return box.clickedButton() == okay && suppress->isChecked();

@@ -50,6 +50,8 @@ public:
     void selectModuleAtRow(int row);
     /// The selected sidebar row; -1 when none.
     int selectedRow() const;
+    /// Shows the general pane with the keyboard focus in its global shortcut field.
+    void showShortcutField();
     /// Shows a pane: hooks, the module area, the window's size and title.
     void setCurrentModule(NVModuleViewController *module);
 

@@ -4,6 +4,7 @@
 #include "HBAppExceptionManager.h"
 #include "HBBlacklistedApp.h"
 #include "HBWorkspace.h"
+#include "NVContrast.h"
 #include "NVInterfaceFiles.h"
 #include "PreferencesLogging.h"
 #include "PropertyList.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
@@ -66,6 +68,8 @@ void PWAddExceptionWindowController::nv_viewDidLoad()
         connect(m_tableView, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
             didToggleChecked(m_tableView->row(item), item->checkState() == Qt::Checked);
         });
+    // A hint, quieter than the list but still readable (disabled text is not).
+    nv_makeSecondaryText(window->findChild<QLabel *>(QStringLiteral("refreshLabel")));
     auto *escape = new QShortcut(QKeySequence::Cancel, window);
     connect(escape, &QShortcut::activated, this, &PWAddExceptionWindowController::cancel);
     window->installEventFilter(this);

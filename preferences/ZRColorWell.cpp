@@ -68,7 +68,7 @@ void ZRColorWell::activate()
         dialog = new QColorDialog();
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setOption(QColorDialog::NoButtons);
-        dialog->setWindowTitle(QStringLiteral("Colours"));
+        dialog->setWindowTitle(tr("Select Color"));
     }
     // The chooser reports to the well that opened it last.
     QObject::disconnect(dialog, &QColorDialog::currentColorChanged, nullptr, nullptr);

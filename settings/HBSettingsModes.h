@@ -17,7 +17,8 @@ enum class HBWindowPosition : qint64 {
     RightBottom = 5,
 };
 
-/// A shelf position with its menu title.
+/// A shelf position with its menu title (untranslated: menus show
+/// QCoreApplication::translate("HBWindowPosition", title)).
 struct HBWindowPositionEntry
 {
     HBWindowPosition position;
@@ -27,12 +28,12 @@ struct HBWindowPositionEntry
 /// The positions in the order every position menu lists them (the shelf's own and the
 /// appearance pane's).
 inline constexpr HBWindowPositionEntry HBWindowPositionEntries[] = {
-    {HBWindowPosition::LeftTop, "Left Top"},
-    {HBWindowPosition::LeftMiddle, "Left Middle"},
-    {HBWindowPosition::LeftBottom, "Left Bottom"},
-    {HBWindowPosition::RightTop, "Right Top"},
-    {HBWindowPosition::RightMiddle, "Right Middle"},
-    {HBWindowPosition::RightBottom, "Right Bottom"},
+    {HBWindowPosition::LeftTop, QT_TRANSLATE_NOOP("HBWindowPosition", "Left Top")},
+    {HBWindowPosition::LeftMiddle, QT_TRANSLATE_NOOP("HBWindowPosition", "Left Middle")},
+    {HBWindowPosition::LeftBottom, QT_TRANSLATE_NOOP("HBWindowPosition", "Left Bottom")},
+    {HBWindowPosition::RightTop, QT_TRANSLATE_NOOP("HBWindowPosition", "Right Top")},
+    {HBWindowPosition::RightMiddle, QT_TRANSLATE_NOOP("HBWindowPosition", "Right Middle")},
+    {HBWindowPosition::RightBottom, QT_TRANSLATE_NOOP("HBWindowPosition", "Right Bottom")},
 };
 
 /// "draggingBehavior": what a drag of droppable content in another application shows.

@@ -15,6 +15,7 @@
 #include "HBNotifications.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
+#include "HBOverlayScrollBar.h"
 #include "HBPanel.h"
 #include "HBPasteboardHelper.h"
 #include "HBPreviewPopover.h"
@@ -34,6 +35,7 @@
 #include "HBWindowColorFollower.h"
 #include "HBWorkspace.h"
 #include "JVMagicalButton.h"
+#include "JVMagicalTextField.h"
 #include "KRStatusItem.h"
 #include "NVInterfaceFiles.h"
 #include "PasteboardFile.h"
@@ -133,6 +135,7 @@ void HBDockWindowController::nv_viewDidLoad()
     m_views.settingsButton = outlet<JVMagicalButton>(QStringLiteral("settingsButton"));
     m_views.overlayView = outlet<HBWindowBackgroundView>(QStringLiteral("overlayView"));
     m_views.arrowImageView = outlet<HBNoInteractionImageView>(QStringLiteral("arrowImageView"));
+    m_views.dropLabel = outlet<JVMagicalTextField>(QStringLiteral("dropLabel"));
     Q_ASSERT(m_views.panel && m_views.contentView && m_views.scrollView && m_views.tableView
         && m_views.optionsView && m_views.overlayView);
 
@@ -144,6 +147,9 @@ void HBDockWindowController::nv_viewDidLoad()
     m_rowAnimator->setView(m_views.tableView);
     m_views.tableView->rowView()->setRowAnimator(m_rowAnimator);
     m_dropTarget->setRowAnimator(m_rowAnimator);
+    // The list's own scroll bar stays hidden: a thin one in the shelf's colours is laid
+    // over the list instead, shown while it scrolls or the pointer is on it.
+    m_views.scrollBar = new HBOverlayScrollBar(m_views.scrollView);
     // The views draw with the window colour they are handed, never reading the settings.
     (new HBWindowColorFollower(defaults(), this))->follow(m_views.panel);
     m_dropWindow->setShelfWindow(m_views.panel);
@@ -155,6 +161,13 @@ void HBDockWindowController::nv_viewDidLoad()
     m_views.scrollView->setWidgetResizable(true);
     m_views.scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_views.tableView->setModel(m_model);
+    // A shelf the user showed empty returns to the automatic mode with its first item.
+    const auto itemsMayHaveArrived = [this] {
+        if (!m_model->isEmpty())
+            m_visibility->itemsArrived();
+    };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, itemsMayHaveArrived);
+    connect(m_model, &QAbstractItemModel::modelReset, this, itemsMayHaveArrived);
 
     // The content view takes the drops for the whole window and lays its parts out.
     auto *contentEvents = new HBShelfContentEventFilter(
@@ -382,12 +395,24 @@ void HBDockWindowController::actuallyShowWindowAnimated(bool animated)
         return;
     const qint64 count = m_model->count();
     // An empty shelf shows where to drop; a shelf with items shows its list, unless a drop
-    // may be coming.
+    // may be coming. Shown without a drag (by the user), the empty shelf says what it is for.
+    if (m_views.dropLabel)
+        m_views.dropLabel->setText(isDragging() ? dropHereText() : emptyShelfHintText());
     if (count == 0)
         showOverlayAnimated(false);
     else if (!isDragging())
         removeOverlayAnimated(false);
     m_presenter->show(animated, count);
+}
+
+QString HBDockWindowController::dropHereText()
+{
+    return tr("Drop here");
+}
+
+QString HBDockWindowController::emptyShelfHintText()
+{
+    return tr("Drag items here");
 }
 
 void HBDockWindowController::actuallyHideWindow(bool force, bool animated)
@@ -441,9 +466,13 @@ void HBDockWindowController::iconChanged(const PasteboardItem *item)
 
 void HBDockWindowController::handleHotKeyEvent()
 {
-    if (!defaults().hotKeyEnabled())
-        return;
-    if (m_visibility->hotKeyPressed(isWindowVisible()))
+    if (defaults().hotKeyEnabled())
+        toggleWindow();
+}
+
+void HBDockWindowController::toggleWindow()
+{
+    if (m_visibility->hotKeyPressed(isWindowVisible(), !m_model->isEmpty()))
         actuallyHideWindow(true, true);
     else
         hideWindowForActiveAppIfNeeded(true, true);
@@ -829,6 +858,7 @@ void HBDockWindowController::quickLookRow(int row)
 void HBDockWindowController::makeMenus()
 {
     m_menus = new HBShelfMenus([this](qint64 position) { changeWindowPosition(position); }, this);
+    m_menus->setShelfToggle([this] { return isWindowVisible(); }, [this] { toggleWindow(); });
     HBItemCommands::Host host;
     host.selectedRows = [this] { return nv_selectedOrClickedIndexes(); };
     host.fullReload = [this] { fullReload(); };

@@ -26,6 +26,7 @@ class HBDropOverlay;
 class HBDropOnlyWindowController;
 class HBItemCommands;
 class HBNoInteractionImageView;
+class HBOverlayScrollBar;
 class HBPanel;
 class HBPreviewPopover;
 class HBRowAnimator;
@@ -64,9 +65,13 @@ public:
     static constexpr WindowState Automatic = HBShelfVisibility::Automatic;
     static constexpr WindowState HiddenByUser = HBShelfVisibility::HiddenByUser;
     static constexpr WindowState ForcedVisible = HBShelfVisibility::ForcedVisible;
+    static constexpr WindowState ShownByUser = HBShelfVisibility::ShownByUser;
 
     /// The shelf window's title, for window-manager rules.
     static QString windowTitleText();
+    /// The empty shelf's one line: during a drag, and when the user showed it.
+    static QString dropHereText();
+    static QString emptyShelfHintText();
     /// Duration of the shelf's fades and moves, in milliseconds.
     static constexpr int animationDuration = HBShelfWindowPresenter::animationDuration;
     /// Space left above the shelf at the top of the screen, and above a shelf clamped to
@@ -103,9 +108,13 @@ public:
     /// Reloads the list, then shows the shelf (animated) when it holds items, otherwise
     /// re-evaluates.
     void fullReload();
-    /// The global hot key was pressed: hides a visible shelf until the next press, or
-    /// re-evaluates a hidden one. Nothing while the setting hotKeyEnabled is off.
+    /// The global hot key was pressed: toggleWindow(). Nothing while the setting
+    /// hotKeyEnabled is off.
     void handleHotKeyEvent();
+    /// The user's show or hide (the hot key, the menu's first entry): hides a visible shelf
+    /// until the next press, or re-evaluates a hidden one, which shows it even when it holds
+    /// nothing (with a hint where to drag).
+    void toggleWindow();
     /// Forced visibility ("HB.forceShowWindow", "HB.resetForceWindow").
     void forceShowWindow();
     void resetForceShowWindow();
@@ -306,6 +315,7 @@ public:
     HBPanel *panel() const { return m_views.panel; }
     HBWindowBackgroundView *contentView() const { return m_views.contentView; }
     HBRoundedCornersScrollView *scrollView() const { return m_views.scrollView; }
+    HBOverlayScrollBar *overlayScrollBar() const { return m_views.scrollBar; }
     HBDraggingTableView *tableView() const { return m_views.tableView; }
     QWidget *optionsView() const { return m_views.optionsView; }
     JVMagicalButton *clearButton() const { return m_views.clearButton; }

@@ -68,12 +68,12 @@ QString firstFileTitle(const QString &path)
 
 QString HBItemCommands::clearAllMessage()
 {
-    return QStringLiteral("Are you sure you want to clear all the items in Kelvora?");
+    return tr("Are you sure you want to clear all the items in Kelvora?");
 }
 
 QString HBItemCommands::clearAllInformativeText()
 {
-    return QStringLiteral("This action can not be undone.");
+    return tr("This action cannot be undone.");
 }
 
 HBItemCommands::HBItemCommands(HBShelfItemModel *model, Host host, HBUserDefaults &settings, QObject *parent)
@@ -133,29 +133,29 @@ void HBItemCommands::menuNeedsUpdate()
         const QList<PasteboardFile *> files = item->files();
         if (files.size() == 1) {
             if (!files.first()->isAlias())
-                add(QStringLiteral("Quick Look"), &HBItemCommands::quickLook);
-            add(QStringLiteral("Show in Finder"), &HBItemCommands::showInFinder);
-            auto *openWith = new QAction(QStringLiteral("Open With"), menu);
+                add(tr("Preview"), &HBItemCommands::quickLook);
+            add(tr("Show in Folder"), &HBItemCommands::showInFinder);
+            auto *openWith = new QAction(tr("Open With"), menu);
             if (addOpenWithMenuForItem(item, openWith))
                 menu->addAction(openWith);
             else
                 delete openWith;
             menu->addSeparator();
         } else if (files.size() >= 2) {
-            add(QStringLiteral("Ungroup"), &HBItemCommands::expandItems);
+            add(tr("Ungroup"), &HBItemCommands::expandItems);
             menu->addSeparator();
         }
     } else {
         const bool allHaveFiles = std::all_of(items.cbegin(), items.cend(),
             [](const PasteboardItem *item) { return !item->files().isEmpty(); });
         if (allHaveFiles) {
-            add(QStringLiteral("Group"), &HBItemCommands::groupItems);
+            add(tr("Group"), &HBItemCommands::groupItems);
             menu->addSeparator();
         }
     }
-    add(QStringLiteral("Add from clipboard"), &HBItemCommands::addFromClipboard);
+    add(tr("Add from clipboard"), &HBItemCommands::addFromClipboard);
     menu->addSeparator();
-    add(QStringLiteral("Delete"), &HBItemCommands::removeItem);
+    add(tr("Delete"), &HBItemCommands::removeItem);
 }
 
 // ---- Stacks ----
@@ -357,15 +357,15 @@ void HBItemCommands::openWith(QAction *entry)
     const QString application = entry->text();
     const QString path = currentPath(file);
     if (path.isEmpty()) {
-        tellFailure(QStringLiteral("“%1” could not be opened with %2.").arg(title, application),
-            QStringLiteral("The file can't be found."));
+        tellFailure(
+            tr("“%1” could not be opened with %2.").arg(title, application), tr("The file can't be found."));
         return;
     }
     QString error;
     if (!HBAppLauncher::sharedLauncher()->launch(record.openWithURL, {QUrl::fromLocalFile(path)}, &error)) {
         qCWarning(lcShelf, "%s could not open %s: %s", qPrintable(record.openWithURL), qPrintable(path),
             qPrintable(error));
-        tellFailure(QStringLiteral("“%1” could not be opened with %2.").arg(title, application), error);
+        tellFailure(tr("“%1” could not be opened with %2.").arg(title, application), error);
     }
 }
 
@@ -401,8 +401,8 @@ void HBItemCommands::removeAll()
         clearAll();
         return;
     }
-    const AlertAnswer answer = m_alertRunner({clearAllMessage(), clearAllInformativeText(),
-        {QStringLiteral("Clear"), QStringLiteral("Cancel")}, true, true});
+    const AlertAnswer answer = m_alertRunner(
+        {clearAllMessage(), clearAllInformativeText(), {tr("Clear"), tr("Cancel")}, true, true});
     if (answer.button != 0)
         return;
     if (answer.suppressionChecked)
@@ -457,7 +457,7 @@ HBItemCommands::AlertAnswer HBItemCommands::runMessageBox(const Alert &alert)
         box.setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
     QCheckBox *suppression = nullptr;
     if (alert.showsSuppressionButton) {
-        suppression = new QCheckBox(QStringLiteral("Do not show this message again"), &box);
+        suppression = new QCheckBox(tr("Do not show this message again"), &box);
         box.setCheckBox(suppression);
     }
     // The shelf never takes the focus; the question must.

@@ -5,6 +5,7 @@
 #include "HBTypeIcons.h"
 #include "ShelfLogging.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -132,11 +133,13 @@ QWidget *makeFolderView(const QString &path, const QSize &size, QWidget *parent)
     view->resize(size);
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
-    const QString count = entries.isEmpty() ? QStringLiteral("The folder is empty.")
-        : entries.size() == 1               ? QStringLiteral("1 item")
-                                            : QStringLiteral("%1 items").arg(entries.size());
-    layout->addWidget(
-        makeLabel(QStringLiteral("%1 — %2").arg(QFileInfo(path).fileName(), count), view, true));
+    // The popover's title already names the folder: the listing says only what it holds.
+    const QString count = entries.isEmpty()
+        ? QCoreApplication::translate("HBPreviewContent", "The folder is empty.")
+        : entries.size() == 1
+        ? QCoreApplication::translate("HBPreviewContent", "1 item")
+        : QCoreApplication::translate("HBPreviewContent", "%1 items").arg(entries.size());
+    layout->addWidget(makeLabel(count, view, true));
 
     auto *list = new QListWidget(view);
     list->setObjectName(QStringLiteral("folderEntries"));

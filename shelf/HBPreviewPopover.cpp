@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBPreviewPopover.h"
 
+#include "NVWindowShape.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,6 +43,14 @@ HBPreviewPopover::HBPreviewPopover(QWidget *parent)
     font.setBold(true);
     m_title->setFont(font);
     m_layout->addWidget(m_title);
+    m_shape = new NVWindowShape(this, [this] { return outline(QRectF(rect())); });
+}
+
+QPainterPath HBPreviewPopover::outline(const QRectF &bounds)
+{
+    QPainterPath path;
+    path.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    return path;
 }
 
 HBPreviewPopover::~HBPreviewPopover() = default;
@@ -107,9 +117,9 @@ void HBPreviewPopover::closePopover()
 void HBPreviewPopover::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    // Cut to its outline (no compositor), the window has nothing to blend a soft edge with.
+    painter.setRenderHint(QPainter::Antialiasing, !m_shape->isShaped());
+    const QPainterPath shape = outline(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     painter.fillPath(shape, palette().window());
     painter.setPen(QColor(0, 0, 0, 70));
     painter.drawPath(shape);

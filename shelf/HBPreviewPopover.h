@@ -8,7 +8,9 @@
 #include <QString>
 #include <QWidget>
 
+class NVWindowShape;
 class QLabel;
+class QPainterPath;
 class QVBoxLayout;
 
 /// The preview popover: a window beside a shelf row that shows one file (HBPreviewContent).
@@ -40,6 +42,10 @@ public:
     void closePopover();
     /// Whether the popover is shown.
     bool isShown() const { return isVisible(); }
+    /// Keeps the corners clean without a compositing manager.
+    NVWindowShape *windowShape() const { return m_shape; }
+    /// The popover's rounded outline for `bounds`.
+    static QPainterPath outline(const QRectF &bounds);
 
     /// What the popover shows, and the view showing it (null while closed).
     HBPreviewContent::Kind contentKind() const { return m_kind; }
@@ -57,6 +63,7 @@ protected:
 private:
     QLabel *m_title;
     QVBoxLayout *m_layout;
+    NVWindowShape *m_shape = nullptr;
     QPointer<QWidget> m_content;
     HBPreviewContent::Kind m_kind = HBPreviewContent::Kind::Missing;
     QString m_path;

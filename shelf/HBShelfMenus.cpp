@@ -31,11 +31,20 @@ HBShelfMenus::HBShelfMenus(std::function<void(qint64)> changePosition, QObject *
     : QObject(parent)
 {
     m_settingsMenu = std::make_unique<QMenu>();
-    m_windowPositionMenu = m_settingsMenu->addMenu(QStringLiteral("Window Position"));
+    // A hidden shelf comes back from here: the tray icon's menu is this menu.
+    m_shelfToggleItem = m_settingsMenu->addAction(tr("Show Shelf"));
+    connect(m_shelfToggleItem, &QAction::triggered, this, [this] {
+        if (m_toggleShelf)
+            m_toggleShelf();
+    });
+    connect(m_settingsMenu.get(), &QMenu::aboutToShow, this, &HBShelfMenus::updateShelfToggleTitle);
+    m_settingsMenu->addSeparator();
+    m_windowPositionMenu = m_settingsMenu->addMenu(tr("Window Position"));
     auto *positions = new QActionGroup(m_windowPositionMenu);
     positions->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (const HBWindowPositionEntry &entry : HBWindowPositionEntries) {
-        QAction *action = m_windowPositionMenu->addAction(QString::fromLatin1(entry.title));
+        QAction *action
+            = m_windowPositionMenu->addAction(QCoreApplication::translate("HBWindowPosition", entry.title));
         action->setCheckable(true);
         const auto position = qint64(entry.position);
         action->setData(position);
@@ -43,24 +52,38 @@ HBShelfMenus::HBShelfMenus(std::function<void(qint64)> changePosition, QObject *
         connect(action, &QAction::triggered, this, [changePosition, position] { changePosition(position); });
     }
     m_settingsMenu->addSeparator();
-    connect(m_settingsMenu->addAction(QStringLiteral("Preferences…")), &QAction::triggered, this,
+    connect(m_settingsMenu->addAction(tr("Preferences…")), &QAction::triggered, this,
         &HBShelfMenus::openPreferences);
     m_settingsMenu->addSeparator();
-    connect(m_settingsMenu->addAction(QStringLiteral("Customer Support")), &QAction::triggered, this,
+    // Each web page's entry is named for the page it opens; none ends in "…", since none
+    // asks anything more before it acts.
+    connect(m_settingsMenu->addAction(tr("Help and FAQ")), &QAction::triggered, this,
         &HBShelfMenus::openCustomerSupport);
-    m_rateItem = m_settingsMenu->addAction(QStringLiteral("Send Feedback"));
+    m_rateItem = m_settingsMenu->addAction(tr("Feedback Form"));
     connect(m_rateItem, &QAction::triggered, this, &HBShelfMenus::rateApp);
-    m_joinMailingListItem = m_settingsMenu->addAction(QStringLiteral("More Apps..."));
+    m_joinMailingListItem = m_settingsMenu->addAction(tr("Other Programs by Norvale"));
     connect(m_joinMailingListItem, &QAction::triggered, this, &HBShelfMenus::openWelcomeWindow);
-    connect(m_settingsMenu->addAction(QStringLiteral("Check for Updates…")), &QAction::triggered, this,
+    connect(m_settingsMenu->addAction(tr("Kelvora Website")), &QAction::triggered, this,
         &HBShelfMenus::checkForUpdates);
     m_settingsMenu->addSeparator();
-    connect(
-        m_settingsMenu->addAction(QStringLiteral("Quit")), &QAction::triggered, this, &HBShelfMenus::quitApp);
+    connect(m_settingsMenu->addAction(tr("Quit")), &QAction::triggered, this, &HBShelfMenus::quitApp);
     updatePositionMenuUI();
 }
 
 HBShelfMenus::~HBShelfMenus() = default;
+
+void HBShelfMenus::setShelfToggle(std::function<bool()> isShown, std::function<void()> toggle)
+{
+    m_isShelfShown = std::move(isShown);
+    m_toggleShelf = std::move(toggle);
+    updateShelfToggleTitle();
+}
+
+void HBShelfMenus::updateShelfToggleTitle()
+{
+    const bool shown = m_isShelfShown && m_isShelfShown();
+    m_shelfToggleItem->setText(shown ? tr("Hide Shelf") : tr("Show Shelf"));
+}
 
 void HBShelfMenus::updatePositionMenuUI()
 {

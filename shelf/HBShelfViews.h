@@ -3,10 +3,12 @@
 
 class HBDraggingTableView;
 class HBNoInteractionImageView;
+class HBOverlayScrollBar;
 class HBPanel;
 class HBRoundedCornersScrollView;
 class HBWindowBackgroundView;
 class JVMagicalButton;
+class JVMagicalTextField;
 class QWidget;
 
 /// The shelf window's parts, as its interface file makes them. They are children of the
@@ -23,4 +25,7 @@ struct HBShelfViews
     JVMagicalButton *settingsButton = nullptr;
     HBWindowBackgroundView *overlayView = nullptr;
     HBNoInteractionImageView *arrowImageView = nullptr;
+    JVMagicalTextField *dropLabel = nullptr;
+    /// Made by the controller, over the list's scroll view.
+    HBOverlayScrollBar *scrollBar = nullptr;
 };

@@ -33,10 +33,22 @@ bool HBShelfVisibility::allowsHide(bool force, bool hasItems)
     return !m_hideGate->holdHide();
 }
 
-bool HBShelfVisibility::hotKeyPressed(bool visible)
+bool HBShelfVisibility::hotKeyPressed(bool visible, bool hasItems)
 {
-    m_windowState = visible ? HiddenByUser : Automatic;
+    // An empty shelf in the automatic mode hides at once: the press would show nothing.
+    if (visible)
+        m_windowState = HiddenByUser;
+    else
+        m_windowState = hasItems ? Automatic : ShownByUser;
     return visible;
+}
+
+void HBShelfVisibility::itemsArrived()
+{
+    if (m_windowState == ShownByUser)
+        m_windowState = Automatic;
+    if (m_previousWindowState == ShownByUser)
+        m_previousWindowState = Automatic;
 }
 
 void HBShelfVisibility::forceShow()

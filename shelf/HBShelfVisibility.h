@@ -24,6 +24,10 @@ public:
         HiddenByUser = 1,
         /// Shown whatever it holds, while the appearance preferences are open.
         ForcedVisible = 2,
+        /// Shown empty at the user's request (hot key, tray menu, `kelvora --toggle`): shown
+        /// whatever the frontmost application, until the user hides it or items arrive
+        /// (then automatic again).
+        ShownByUser = 3,
     };
 
     /// What to do with the window.
@@ -62,9 +66,13 @@ public:
 
     /// The hot key was pressed over a shelf that is `visible`: a visible shelf is hidden by
     /// the user until the next press (forced, animated hide); a hidden one goes back to
-    /// automatic (re-evaluate, animated, showing animated). Returns true when the shelf
-    /// must hide, false when it must be re-evaluated.
-    bool hotKeyPressed(bool visible);
+    /// automatic, or, when it holds nothing (`hasItems` false), is shown empty by the user
+    /// (re-evaluate, animated, showing animated). Returns true when the shelf must hide,
+    /// false when it must be re-evaluated.
+    bool hotKeyPressed(bool visible, bool hasItems = true);
+    /// The list holds items now: a shelf shown empty by the user follows the automatic rule
+    /// from here on.
+    void itemsArrived();
     /// Forced visibility: remembers the mode to return to. A second force keeps the first
     /// mode to return to.
     void forceShow();

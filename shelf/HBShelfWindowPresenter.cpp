@@ -52,10 +52,9 @@ void HBShelfWindowPresenter::show(bool animated, qint64 count)
     const HBShelfGeometry::Placement placement
         = HBShelfGeometry::shelfPlacement(HBWindowPosition(m_settings.windowPosition()),
             HBShelfGeometry::primaryArea(), frame.width(), frame.y(), content);
-    // Too tall for the screen, the list scrolls.
+    // Too tall for the screen, the list scrolls: by wheel and by the overlaid scroll bar
+    // (HBOverlayScrollBar), never by a scroll bar that takes room from the rows.
     m_views.scrollView->setScrollingEnabled(placement.scrolls);
-    m_views.scrollView->setVerticalScrollBarPolicy(
-        placement.scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const QRect target = placement.frame;
 
     if (panel->isVisible()) {

@@ -5,6 +5,7 @@
 #include "HBShelfItemModel.h"
 #include "HBUserDefaults.h"
 #include "NSColorHelpers.h"
+#include "NVContrast.h"
 
 #include <QFontMetrics>
 #include <QIcon>
@@ -27,6 +28,16 @@ HBTableRowView::HBTableRowView(QObject *parent)
 QColor HBTableRowView::titleColor() const
 {
     return nv_isLightColor(m_windowColor) ? QColor::fromRgbF(0, 0, 0, 0.9f) : QColor(Qt::white);
+}
+
+QColor HBTableRowView::selectionColor() const
+{
+    return nv_selectionColor(m_windowColor, titleColor());
+}
+
+QColor HBTableRowView::selectedTitleColor() const
+{
+    return nv_readableTextColor(selectionColor());
 }
 
 void HBTableRowView::setRowAnimator(HBRowAnimator *animator)
@@ -54,8 +65,14 @@ void HBTableRowView::paint(
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->translate(0, effect.offset);
     painter->setOpacity(effect.opacity);
-    if (option.state & QStyle::State_Selected)
-        painter->fillRect(row, selectionColor());
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected) {
+        // Rounded a little and inset from the shelf's edges, as a highlight rather than a band.
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(selectionColor());
+        painter->drawRoundedRect(QRectF(row).adjusted(3, 1, -3, -1), 6, 6);
+    }
 
     const QRect picture(
         row.center().x() - pictureExtent / 2 + 1, row.y() + pictureTop, pictureExtent, pictureExtent);
@@ -80,7 +97,7 @@ void HBTableRowView::paint(
     QFont font = option.font;
     font.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() * 0.85 : 8);
     painter->setFont(font);
-    painter->setPen(titleColor());
+    painter->setPen(selected ? selectedTitleColor() : titleColor());
     const QFontMetrics metrics(font);
     const QRect titleRect(row.x() + titleMargin, picture.bottom() + 3, row.width() - 2 * titleMargin,
         row.bottom() - picture.bottom() - 3);

@@ -9,16 +9,14 @@ class HBRowAnimator;
 
 /// Draws each row of the shelf list: the item's picture (faded to 0.8 while it is pending)
 /// above its title, in white on dark shelf colours and black on light ones. A selected row
-/// is filled with black at 0.2 opacity; an unselected row draws no background, so the
-/// shelf's colour shows through.
+/// is filled with the shelf's colour moved towards white or black until it stands out by
+/// 3:1 (nv_selectionColor), its title in whichever of white and black reads better on the
+/// fill; an unselected row draws no background, so the shelf's colour shows through.
 class HBTableRowView : public QStyledItemDelegate
 {
     Q_OBJECT
 
 public:
-    /// The selection fill.
-    static QColor selectionColor() { return QColor::fromRgbF(0, 0, 0, 0.2f); }
-
     explicit HBTableRowView(QObject *parent = nullptr);
 
     /// The row's height without the spacing below it.
@@ -34,6 +32,9 @@ public:
     void setWindowColor(const QColor &color) { m_windowColor = color; }
     /// The title's colour on the window colour.
     QColor titleColor() const;
+    /// The fill of a selected row on the window colour, and its title's colour.
+    QColor selectionColor() const;
+    QColor selectedTitleColor() const;
 
     /// The row animations drawn over the rows (none: rows are drawn as they are).
     void setRowAnimator(HBRowAnimator *animator);

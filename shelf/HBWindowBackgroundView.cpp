@@ -2,8 +2,10 @@
 #include "HBWindowBackgroundView.h"
 
 #include "HBUserDefaults.h"
+#include "NVWindowShape.h"
 
 #include <QPainter>
+#include <QPointer>
 
 HBWindowBackgroundView::HBWindowBackgroundView(QWidget *parent)
     : NVView(parent)
@@ -21,7 +23,29 @@ void HBWindowBackgroundView::setCurvedCorners(int curvedCorners)
     if (curvedCorners == m_curvedCorners)
         return;
     m_curvedCorners = curvedCorners;
+    if (m_windowShape)
+        m_windowShape->update();
     update();
+}
+
+void HBWindowBackgroundView::setShapesWindow(bool shapes)
+{
+    if (!shapes || m_windowShape)
+        return;
+    QPointer<HBWindowBackgroundView> self(this);
+    m_windowShape = new NVWindowShape(window(), [self] {
+        if (!self)
+            return QPainterPath();
+        const QRectF bounds(self->mapTo(self->window(), QPoint(0, 0)), QSizeF(self->size()));
+        return cornerPath(bounds, self->cornerRadius(), self->curvedCorners());
+    });
+}
+
+void HBWindowBackgroundView::resizeEvent(QResizeEvent *event)
+{
+    NVView::resizeEvent(event);
+    if (m_windowShape)
+        m_windowShape->update();
 }
 
 void HBWindowBackgroundView::setWindowColor(const QColor &color)
@@ -82,7 +106,9 @@ void HBWindowBackgroundView::paintEvent(QPaintEvent *event)
     // The outline replaces NVView's own rounding: filled with antialiasing rather than
     // clipped, since clip paths have hard edges.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    // A window cut to this outline has no pixels to blend its edge with: the edge is drawn
+    // hard, as the cut is, rather than half-transparent (which shows dark there).
+    painter.setRenderHint(QPainter::Antialiasing, !(m_windowShape && m_windowShape->isShaped()));
     const QPainterPath path = cornerPath(QRectF(rect()), cornerRadius(), m_curvedCorners);
     if (backgroundColor().isValid()) {
         QColor fill = backgroundColor();

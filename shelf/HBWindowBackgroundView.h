@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QPainterPath>
 
+class NVWindowShape;
+
 /// The shelf's content view: filled with the window colour (the setting windowColor, which
 /// its controller hands in and keeps up to date) and
 /// shaped with curved corners on the side that faces the screen's interior.
@@ -13,6 +15,7 @@ class HBWindowBackgroundView : public NVView
 {
     Q_OBJECT
     Q_PROPERTY(int curvedCorners READ curvedCorners WRITE setCurvedCorners)
+    Q_PROPERTY(bool shapesWindow READ shapesWindow WRITE setShapesWindow)
 
 public:
     /// Corner shapes: the right-hand corners curved (shelf at the left edge), the
@@ -26,6 +29,13 @@ public:
     void setCurvedCorners(int curvedCorners);
     /// Whether the view is set up to fill with the window colour.
     bool didAdd() const { return m_didAdd; }
+
+    /// Whether the view's outline is also its window's: without a compositing manager the
+    /// window is then cut to it (NVWindowShape), so the corners are never black. For the
+    /// view that covers its whole window; set once, from the interface file.
+    bool shapesWindow() const { return m_windowShape != nullptr; }
+    void setShapesWindow(bool shapes);
+    NVWindowShape *windowShape() const { return m_windowShape; }
 
     QColor windowColor() const { return m_windowColor; }
     /// Takes a new window colour and fills with it.
@@ -42,10 +52,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     int m_curvedCorners = CurveRightHandCorners;
     /// Until the controller hands one in: the setting's default.
     QColor m_windowColor;
     bool m_didAdd = false;
+    NVWindowShape *m_windowShape = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "HBDraggingTableView.h"
 #include "HBDynamicColorView.h"
+#include "HBOverlayScrollBar.h"
 #include "HBTableRowView.h"
 #include "HBUserDefaults.h"
 #include "HBWindowBackgroundView.h"
@@ -56,6 +57,8 @@ void HBWindowColorFollower::apply(QWidget *root, const QColor &windowColor)
         button->setWindowColor(windowColor);
     for (JVMagicalTextField *label : viewsAt<JVMagicalTextField>(root))
         label->setWindowColor(windowColor);
+    for (HBOverlayScrollBar *bar : viewsAt<HBOverlayScrollBar>(root))
+        bar->setWindowColor(windowColor);
     for (HBDraggingTableView *list : viewsAt<HBDraggingTableView>(root)) {
         list->rowView()->setWindowColor(windowColor);
         list->viewport()->update();

@@ -125,6 +125,22 @@ void nv_originalSetContentSize(QWidget *window, const QSize &size, bool animated
     nv_setContentSize(window, size, animated, 0);
 }
 
+QRect nv_frameForContentSizeKeepingTopLeft(const QRect &frame, const QSize &content, const QSize &size)
+{
+    QRect target = nv_frameForContentSize(frame, content, size);
+    target.moveLeft(frame.x());
+    return target;
+}
+
+void nv_setContentSizeKeepingTopLeft(QWidget *window, const QSize &size, bool animated)
+{
+    if (!window)
+        return;
+    changeFrame(window,
+        nv_frameForContentSizeKeepingTopLeft(window->frameGeometry(), window->geometry().size(), size),
+        animated);
+}
+
 bool nv_isFullScreen(const QWidget *window)
 {
     return window && window->isFullScreen();

@@ -37,6 +37,13 @@ void nv_setContentSize(
 /// The same frame arithmetic without a border thickness. On Qt both paths animate alike.
 void nv_originalSetContentSize(QWidget *window, const QSize &size, bool animated = false);
 
+/// nv_frameForContentSize() for a window that keeps its top-left corner (a window of
+/// panes: a pane switch grows or shrinks it to the right and downwards, never moves it).
+QRect nv_frameForContentSizeKeepingTopLeft(const QRect &frame, const QSize &content, const QSize &size);
+/// Resizes `window` for the new content size `size`, its top-left corner staying where it
+/// is; otherwise as nv_setContentSize().
+void nv_setContentSizeKeepingTopLeft(QWidget *window, const QSize &size, bool animated = false);
+
 /// Whether the window is in full-screen state.
 bool nv_isFullScreen(const QWidget *window);
 

@@ -167,6 +167,16 @@ TEST(ThumbnailRendererTest, ThumbnailsByKindOfFile)
     }
     EXPECT_GT(dark, 200) << "a white page with writing on it";
     EXPECT_EQ(written.pixelColor(written.width() / 2, written.height() - 5), QColor(Qt::white));
+    // Drawn at a shelf row's size, the first lines still show as lines of text, not as a
+    // blank sheet: a good share of the written part is clearly darker than the paper.
+    const QImage rowSized = written.scaledToHeight(36, Qt::SmoothTransformation);
+    int inked = 0;
+    int counted = 0;
+    for (int y = rowSized.height() / 8; y < rowSized.height() / 2; ++y) {
+        for (int x = rowSized.width() / 8; x < rowSized.width() * 7 / 8; ++x, ++counted)
+            inked += qGray(rowSized.pixel(x, y)) < 200;
+    }
+    EXPECT_GT(inked * 5, counted) << inked << " of " << counted;
 
     EXPECT_TRUE(renderer.thumbnailForFile(binary, {256, 256}).isNull())
         << "no thumbnail: the type icon stands in";

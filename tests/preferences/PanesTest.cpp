@@ -427,11 +427,13 @@ TEST(AboutPaneTest, VersionAndCopyrightTexts)
         opened.append(url);
         return false;
     });
-    for (const char *button : {"faqButton", "fanButton", "twitterButton", "norvaleButton"})
+    for (const char *button : {"faqButton", "norvaleButton"})
         pane->outlet<QPushButton>(QString::fromLatin1(button))->click();
     EXPECT_EQ(opened,
-        QList<QUrl>({QUrl(NVAboutViewController::faqPage), QUrl(NVAboutViewController::facebookPage),
-            QUrl(NVAboutViewController::twitterPage), QUrl(NVAboutViewController::norvalePage)}));
+        QList<QUrl>({QUrl(NVAboutViewController::faqPage), QUrl(NVAboutViewController::norvalePage)}));
+    // Buttons for pages on social networks read like another platform's program.
+    for (const char *button : {"fanButton", "twitterButton"})
+        EXPECT_FALSE(pane->outlet<QPushButton>(QString::fromLatin1(button))) << button;
 }
 
 } // namespace

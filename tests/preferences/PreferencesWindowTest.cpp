@@ -2,6 +2,7 @@
 // The preferences window: pane switching and its hooks, fitting the window to a pane with
 // the sidebar's own need, the close notice and closing when another application takes the
 // focus.
+#include "GXGeneralPreferencesViewController.h"
 #include "HBSidebarRowView.h"
 #include "HBUserDefaults.h"
 #include "NVModuleViewController.h"
@@ -10,6 +11,8 @@
 #include "TestSupport.h"
 
 #include <QListView>
+#include <QPushButton>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -91,6 +94,23 @@ TEST_F(PreferencesWindowTest, APaneIsBuiltWhenFirstShown)
     ASSERT_TRUE(about->isViewLoaded());
     EXPECT_NE(about->view()->parentWidget(), nullptr);
     EXPECT_FALSE(modules.at(NVPreferencesWindowController::GeneralRow)->isViewLoaded());
+}
+
+TEST_F(PreferencesWindowTest, TheWelcomePanesButtonOpensTheShortcutField)
+{
+    auto *button = controller->modules()
+                       .at(NVPreferencesWindowController::WelcomeRow)
+                       ->outlet<QPushButton>(QStringLiteral("setShortcutButton"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(controller->selectedRow(), int(NVPreferencesWindowController::GeneralRow));
+    auto *general = qobject_cast<GXGeneralPreferencesViewController *>(controller->currentModule());
+    ASSERT_NE(general, nullptr);
+    ASSERT_NE(general->shortcutRecorder(), nullptr);
+    // The window is not active here: the field is the one that gets the focus when it is.
+    QWidget *focused = window->focusWidget();
+    EXPECT_TRUE(focused == general->shortcutRecorder() || general->shortcutRecorder()->isAncestorOf(focused))
+        << (focused ? qPrintable(focused->objectName()) : "no focus");
 }
 
 TEST_F(PreferencesWindowTest, WindowTitleFollowsThePane)
@@ -180,6 +200,19 @@ TEST_F(PreferencesWindowTest, FitsTheWindowToThePaneButNeverBelowTheSidebarNeed)
     RecordingModule empty(QStringLiteral("empty"), &log, QSize(0, 0));
     EXPECT_FALSE(controller->resizeWindowIfNeededForViewController(&empty, false));
     EXPECT_EQ(window->size(), QSize(360 + ax, need + 150));
+}
+
+TEST_F(PreferencesWindowTest, PaneSwitchesKeepTheWindowsTopLeftCorner)
+{
+    window->move(130, 90);
+    const QPoint corner = window->frameGeometry().topLeft();
+    QSet<int> widths;
+    for (int row : {1, 2, 3, 4, 0, 2}) {
+        controller->selectModuleAtRow(row);
+        widths.insert(window->width());
+        EXPECT_EQ(window->frameGeometry().topLeft(), corner) << row;
+    }
+    EXPECT_GT(widths.size(), 1) << "the panes differ in size, so the window did change";
 }
 
 TEST_F(PreferencesWindowTest, EveryPaneGetsAtLeastTheSpaceItsLayoutNeeds)

@@ -12,6 +12,7 @@
 #include "HBNotifications.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
+#include "HBOverlayScrollBar.h"
 #include "HBPanel.h"
 #include "HBPaths.h"
 #include "HBRoundedCornersScrollView.h"
@@ -97,8 +98,10 @@ TEST_F(ShelfTest, ListTallerThanTheScreenIsClampedToTheBottomAndScrolls)
         EXPECT_EQ(frame.height(), area.height() - HBDockWindowController::topMargin);
         EXPECT_EQ(frame.bottom(), area.bottom()) << "anchored at the screen's bottom edge";
         EXPECT_TRUE(controller.scrollView()->scrollingEnabled());
-        EXPECT_NE(controller.scrollView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        // The overlaid thin bar scrolls it; the area's own bar would take room from the rows.
+        EXPECT_EQ(controller.scrollView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         EXPECT_GT(controller.scrollView()->verticalScrollBar()->maximum(), 0);
+        EXPECT_TRUE(controller.overlayScrollBar()->canScroll());
     }
 
     // A list that fits turns scrolling off again.
@@ -110,7 +113,7 @@ TEST_F(ShelfTest, ListTallerThanTheScreenIsClampedToTheBottomAndScrolls)
     controller.fullReload();
     EXPECT_EQ(controller.panel()->height(), expectedHeight(2));
     EXPECT_FALSE(controller.scrollView()->scrollingEnabled());
-    EXPECT_EQ(controller.scrollView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_FALSE(controller.overlayScrollBar()->canScroll());
 }
 
 TEST_F(ShelfTest, EachPositionPlacesTheShelfOnItsSideAndHeight)
@@ -307,13 +310,62 @@ TEST_F(ShelfTest, HotKeyHidingSurvivesReevaluationsUntilPressedAgain)
     EXPECT_EQ(controller.windowState(), HBDockWindowController::Automatic);
 }
 
-TEST_F(ShelfTest, HotKeyOnAnEmptyHiddenShelfLeavesItHidden)
+TEST_F(ShelfTest, HotKeyOnAnEmptyHiddenShelfShowsItWithAHintUntilPressedAgain)
 {
     defaults().setDisableAnimations(true);
     HBDockWindowController &controller = shelf();
+    ASSERT_FALSE(controller.isWindowVisible());
     controller.handleHotKeyEvent();
-    EXPECT_EQ(controller.windowState(), HBDockWindowController::Automatic);
+    EXPECT_EQ(controller.windowState(), HBDockWindowController::ShownByUser);
+    EXPECT_TRUE(controller.isWindowVisible());
+    auto *hint = controller.panel()->findChild<QLabel *>(QStringLiteral("dropLabel"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), HBDockWindowController::emptyShelfHintText());
+    EXPECT_TRUE(controller.isOverlayShown());
+
+    // Another application in front, even an excluded one, keeps it: the user asked for it.
+    HBAppExceptionManager::sharedManager().addBlackListedApp(
+        HBBlacklistedApp::appWithName(QStringLiteral("Editor"), QStringLiteral("org.example.Editor"), {}));
+    m_workspace.setFrontmostApplication(HBFakeWorkspace::application(QStringLiteral("org.example.Editor")));
+    EXPECT_TRUE(controller.isWindowVisible());
+
+    controller.handleHotKeyEvent();
     EXPECT_FALSE(controller.isWindowVisible());
+    EXPECT_EQ(controller.windowState(), HBDockWindowController::HiddenByUser);
+
+    // Shown empty again, its first item makes it automatic: emptied, it hides as before.
+    controller.handleHotKeyEvent();
+    ASSERT_EQ(controller.windowState(), HBDockWindowController::ShownByUser);
+    m_workspace.setFrontmostApplication(HBFakeWorkspace::application(QStringLiteral("org.example.Viewer")));
+    addItems(1);
+    HBNotificationCenter::defaultCenter()->post(HBNotifications::DidAddItem);
+    EXPECT_EQ(controller.windowState(), HBDockWindowController::Automatic);
+    controller.itemsArray().first()->deleteEntityIgnoringFiles(true);
+    HBObjectStore::shared()->defaultContext()->saveAndWait();
+    controller.fullReload();
+    EXPECT_FALSE(controller.isWindowVisible());
+}
+
+TEST_F(ShelfTest, TheSettingsMenusFirstEntryShowsAndHidesTheShelf)
+{
+    defaults().setDisableAnimations(true);
+    // The entry works whatever the hot key's setting.
+    defaults().setHotKeyEnabled(false);
+    HBDockWindowController &controller = shelf();
+    QMenu *menu = controller.settingsMenu();
+    QAction *first = menu->actions().value(0);
+    ASSERT_NE(first, nullptr);
+    const auto titleWhenOpened = [&] {
+        Q_EMIT menu->aboutToShow();
+        return first->text();
+    };
+    EXPECT_EQ(titleWhenOpened(), QStringLiteral("Show Shelf"));
+    first->trigger();
+    EXPECT_TRUE(controller.isWindowVisible()) << "an empty shelf shows too";
+    EXPECT_EQ(titleWhenOpened(), QStringLiteral("Hide Shelf"));
+    first->trigger();
+    EXPECT_FALSE(controller.isWindowVisible());
+    EXPECT_EQ(titleWhenOpened(), QStringLiteral("Show Shelf"));
 }
 
 TEST_F(ShelfTest, ForcedVisibilityReturnsToThePreviousModeEvenWhenResetTwice)

@@ -33,6 +33,8 @@ TEST(ShelfVisibility, ReevaluationFollowsTheModeTheListAndTheExceptionList)
         {"hidden by the user wins over the list", State::HiddenByUser, false, true, {Step::Hide, true, true}},
         {"forced visible shows when empty", State::ForcedVisible, false, false, {Step::Show, false, false}},
         {"forced visible shows when excluded", State::ForcedVisible, true, true, {Step::Show, false, false}},
+        {"shown by the user shows when empty", State::ShownByUser, false, false, {Step::Show, false, false}},
+        {"shown by the user wins over the list", State::ShownByUser, false, true, {Step::Show, false, false}},
     };
     for (const Row &row : table) {
         SCOPED_TRACE(row.name);
@@ -41,6 +43,8 @@ TEST(ShelfVisibility, ReevaluationFollowsTheModeTheListAndTheExceptionList)
             visibility.hotKeyPressed(true);
         else if (row.state == State::ForcedVisible)
             visibility.forceShow();
+        else if (row.state == State::ShownByUser)
+            visibility.hotKeyPressed(false, false);
         ASSERT_EQ(visibility.windowState(), row.state);
         EXPECT_EQ(visibility.reevaluation(row.hasItems, row.excluded, true, false), row.step);
     }
@@ -120,4 +124,27 @@ TEST(ShelfVisibility, AResetEndsOnlyAForceStillOn)
         }
         EXPECT_EQ(visibility.windowState(), row.expected);
     }
+}
+
+TEST(ShelfVisibility, AnEmptyShelfShownByTheUserStaysUntilHiddenOrGivenItems)
+{
+    HBShelfVisibility visibility([] {});
+    EXPECT_FALSE(visibility.hotKeyPressed(false, false)) << "a hidden empty shelf is re-evaluated";
+    EXPECT_EQ(visibility.windowState(), State::ShownByUser);
+    EXPECT_TRUE(visibility.hotKeyPressed(true, false)) << "the next press hides it";
+    EXPECT_EQ(visibility.windowState(), State::HiddenByUser);
+    EXPECT_FALSE(visibility.hotKeyPressed(false, true)) << "with items the mode is automatic";
+    EXPECT_EQ(visibility.windowState(), State::Automatic);
+
+    // Items that arrive end it, also behind forced visibility.
+    visibility.hotKeyPressed(false, false);
+    visibility.itemsArrived();
+    EXPECT_EQ(visibility.windowState(), State::Automatic);
+    EXPECT_EQ(visibility.reevaluation(false, false, true, false), (Step{Step::Hide, false, true}))
+        << "emptied again, it hides as an automatic shelf does";
+    visibility.hotKeyPressed(false, false);
+    visibility.forceShow();
+    visibility.itemsArrived();
+    visibility.resetForceShow();
+    EXPECT_EQ(visibility.windowState(), State::Automatic);
 }

@@ -199,8 +199,8 @@ TEST_F(ItemCommands, ContextMenuFollowsWhatTheRowsHold)
     };
     const Row rows[] = {
         {"nothing selected", {}, {}},
-        {"one file", {0}, QStringList{"Quick Look", "Show in Finder", "Open With >", "-"} + tail},
-        {"one alias", {1}, QStringList{"Show in Finder", "Open With >", "-"} + tail},
+        {"one file", {0}, QStringList{"Preview", "Show in Folder", "Open With >", "-"} + tail},
+        {"one alias", {1}, QStringList{"Show in Folder", "Open With >", "-"} + tail},
         {"a stack", {2}, QStringList{"Ungroup", "-"} + tail},
         {"an item without a file", {3}, tail},
         {"several items with files", {0, 2}, QStringList{"Group", "-"} + tail},
@@ -215,7 +215,7 @@ TEST_F(ItemCommands, ContextMenuFollowsWhatTheRowsHold)
 
     // No application for the type: no "Open With".
     m_launcher.applications.clear();
-    EXPECT_EQ(menuFor({0}), QStringList({"Quick Look", "Show in Finder", "-"}) + tail);
+    EXPECT_EQ(menuFor({0}), QStringList({"Preview", "Show in Folder", "-"}) + tail);
 }
 
 TEST_F(ItemCommands, RightClickOutsideTheSelectionActsOnTheClickedRowAlone)
@@ -565,7 +565,7 @@ TEST_F(ItemCommands, ClearAsksUnlessToldNotTo)
         ASSERT_EQ(m_alerts.size(), 1);
         const HBItemCommands::Alert &alert = m_alerts.first();
         EXPECT_EQ(alert.message, QStringLiteral("Are you sure you want to clear all the items in Kelvora?"));
-        EXPECT_EQ(alert.informativeText, QStringLiteral("This action can not be undone."));
+        EXPECT_EQ(alert.informativeText, QStringLiteral("This action cannot be undone."));
         EXPECT_EQ(alert.buttons, (QStringList{"Clear", "Cancel"}));
         EXPECT_TRUE(alert.showsSuppressionButton);
         EXPECT_EQ(defaults().suppressRemoveAllAlert(), row.suppressed);
@@ -607,7 +607,8 @@ TEST_F(ItemCommands, SettingsMenuOpensTheProjectsPages)
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
     HBDockWindowController &controller = commands();
     QMenu *menu = controller.settingsMenu();
-    for (const char *title : {"Customer Support", "Send Feedback", "More Apps...", "Check for Updates…"}) {
+    for (const char *title :
+        {"Help and FAQ", "Feedback Form", "Other Programs by Norvale", "Kelvora Website"}) {
         QAction *action = entry(menu, QString::fromUtf8(title));
         ASSERT_TRUE(action) << title;
         action->trigger();

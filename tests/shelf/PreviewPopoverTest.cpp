@@ -196,6 +196,11 @@ TEST_F(PreviewContentTest, TextFoldersAndPdfsShowTheirContent)
     EXPECT_EQ(entries->item(0)->text(), QStringLiteral("zeta"));
     EXPECT_EQ(entries->item(1)->text(), QStringLiteral("A.txt"));
     EXPECT_EQ(entries->item(2)->text(), QStringLiteral("b.txt"));
+    // The popover's title names the folder; the listing says what it holds, not the name again.
+    QStringList texts;
+    for (const QLabel *label : listing->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_EQ(texts, QStringList{QStringLiteral("3 items")});
 
     // Every page of a PDF, one below the other.
     writePdf(path(QStringLiteral("three.pdf")), 3);

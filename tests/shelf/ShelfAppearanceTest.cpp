@@ -2,17 +2,28 @@
 // The shelf's look: luminosity, the buttons and labels that follow the shelf colour, the
 // corner shapes of the background and of the list's mask, and the views that let input
 // through.
+#include "HBCompositor.h"
 #include "HBDynamicColorView.h"
+#include "HBFakeCompositor.h"
 #include "HBNoInteractionImageView.h"
 #include "HBNoInteractionView.h"
+#include "HBOverlayScrollBar.h"
+#include "HBPreviewPopover.h"
 #include "HBRoundedCornersScrollView.h"
+#include "HBTableRowView.h"
 #include "HBUserDefaults.h"
 #include "HBWindowBackgroundView.h"
 #include "JVMagicalButton.h"
 #include "JVMagicalTextField.h"
 #include "NSColorHelpers.h"
+#include "NVContrast.h"
+#include "NVWindowShape.h"
+
+#include "TestSupport.h"
 
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -176,4 +187,113 @@ TEST(ShelfNoInteraction, ClicksAndDropsPassThrough)
     EXPECT_EQ(parent.childAt(80, 80), beneath);
     EXPECT_EQ(cover->focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(image->acceptDrops());
+}
+
+TEST(ShelfSelection, ASelectedRowStandsOutOnEveryShelfColour)
+{
+    // The shelf colours users choose, the default among them; the fill is worked out from
+    // each, never one fixed tint.
+    const struct
+    {
+        const char *name;
+        QColor shelf;
+    } table[] = {
+        {"default", HBUserDefaults::defaultWindowColor()},
+        {"light", QColor(0xF4, 0xF4, 0xF6)},
+        {"user's dark", QColor(0x1B, 0x1D, 0x22)},
+        {"the reported invisible case", QColor(0x2A, 0x2F, 0x44)},
+        {"mid grey", QColor(0x80, 0x80, 0x80)},
+        {"saturated orange", QColor(0xF0, 0x80, 0x10)},
+        {"deep purple", QColor(0x40, 0x10, 0x60)},
+        {"white", Qt::white},
+        {"black", Qt::black},
+    };
+    HBTableRowView rows;
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        rows.setWindowColor(row.shelf);
+        EXPECT_GE(nv_contrastRatio(rows.selectionColor(), row.shelf), nv_markContrast)
+            << qPrintable(rows.selectionColor().name());
+        EXPECT_GE(nv_contrastRatio(rows.selectedTitleColor(), rows.selectionColor()), nv_textContrast);
+    }
+}
+
+TEST(ShelfScrollBar, ThinAndShownOnlyWhileTheListScrollsOrIsHovered)
+{
+    QScrollArea area;
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.resize(112, 300);
+    auto *content = new QWidget;
+    content->setFixedSize(112, 2000);
+    area.setWidget(content);
+    HBOverlayScrollBar bar(&area);
+    area.show();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return area.verticalScrollBar()->maximum() > 0; }));
+    EXPECT_TRUE(bar.canScroll());
+    EXPECT_FALSE(bar.isShowing()) << "at rest, nothing over the rows";
+
+    area.verticalScrollBar()->setValue(500);
+    EXPECT_TRUE(bar.isShowing());
+    EXPECT_LE(bar.width(), HBOverlayScrollBar::stripWidth);
+    EXPECT_LE(bar.thumbRect().width(), HBOverlayScrollBar::wideWidth);
+    EXPECT_GT(bar.thumbRect().y(), 0) << "the thumb follows the list";
+    // It goes once the list has been still for a moment.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !bar.isShowing(); }));
+
+    // In the shelf's own text colour: white on dark shelves, black on light ones.
+    bar.setWindowColor(QColor(0x20, 0x20, 0x28));
+    EXPECT_EQ(bar.thumbColor().rgb(), QColor(Qt::white).rgb());
+    bar.setWindowColor(QColor(0xF0, 0xF0, 0xF0));
+    EXPECT_EQ(bar.thumbColor().rgb(), QColor(Qt::black).rgb());
+
+    // A list that fits shows no bar, whatever happens.
+    content->setFixedSize(112, 100);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return area.verticalScrollBar()->maximum() == 0; }));
+    area.verticalScrollBar()->setValue(0);
+    EXPECT_FALSE(bar.canScroll());
+    EXPECT_FALSE(bar.isShowing());
+}
+
+TEST(ShelfCorners, WithoutACompositorWindowsAreCutToTheirOutline)
+{
+    HBFakeCompositor compositor(true);
+    HBCompositor::setSharedCompositor(&compositor);
+
+    QWidget shelf;
+    shelf.resize(112, 200);
+    auto *background = new HBWindowBackgroundView(&shelf);
+    background->setCornerRadius(10);
+    background->setGeometry(shelf.rect());
+    background->setShapesWindow(true);
+    // Shown, so that resizes reach the views at once, as on the screen.
+    shelf.show();
+    HBPreviewPopover popover;
+    const QList<QWidget *> windows{&shelf, &popover};
+    for (QWidget *window : windows)
+        EXPECT_TRUE(window->mask().isEmpty()) << "with a compositor the corners blend";
+
+    compositor.setActive(false);
+    for (QWidget *window : windows) {
+        const QRegion mask = window->mask();
+        ASSERT_FALSE(mask.isEmpty());
+        // A rounded corner is cut away; the middle and the straight edge stay.
+        EXPECT_TRUE(mask.contains(window->rect().center()));
+        EXPECT_FALSE(mask.contains(QPoint(window->width() - 1, 0)));
+        EXPECT_FALSE(mask.contains(QPoint(window->width() - 1, window->height() - 1)));
+    }
+    EXPECT_TRUE(shelf.mask().contains(QPoint(0, 0))) << "the shelf's screen-edge side stays square";
+
+    // The shape follows the window's size and the side of the curved corners.
+    shelf.resize(112, 400);
+    EXPECT_FALSE(shelf.mask().contains(QPoint(111, 399)));
+    background->setGeometry(shelf.rect());
+    background->setCurvedCorners(HBWindowBackgroundView::CurveLeftHandCorners);
+    EXPECT_FALSE(shelf.mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(shelf.mask().contains(QPoint(111, 0)));
+
+    // A compositor that starts later takes the cut away again.
+    compositor.setActive(true);
+    for (QWidget *window : windows)
+        EXPECT_TRUE(window->mask().isEmpty());
+    HBCompositor::setSharedCompositor(nullptr);
 }
