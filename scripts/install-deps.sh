@@ -19,6 +19,8 @@ packages=(
   fonts-dejavu-core
   desktop-file-utils appstream
   trayer
+  # The file manager that reveal tests show files in, and that reads "Send To" entries.
+  thunar
 )
 
 missing=()

@@ -84,7 +84,8 @@ bool startPrivateSessionBus()
         return true;
     auto *process = new QProcess(QCoreApplication::instance());
     process->start(QStringLiteral("dbus-daemon"),
-        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        {QStringLiteral("--config-file=" KELVORA_TEST_BUS_CONFIG), QStringLiteral("--nofork"),
+            QStringLiteral("--print-address=1")});
     if (!process->waitForStarted(5000))
         return false;
     QByteArray address;

@@ -31,7 +31,8 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 
 /// Starts a D-Bus session bus of this test process's own and points
-/// DBUS_SESSION_BUS_ADDRESS at it; call before the first use of the session bus.
+/// DBUS_SESSION_BUS_ADDRESS at it; call before the first use of the session bus. The bus
+/// starts no service installed on the machine (tests/support/session-bus.conf.in).
 /// False when dbus-daemon can't be started. The bus ends with the process.
 bool startPrivateSessionBus();
 
