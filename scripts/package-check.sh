@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# CI: builds the Debian package, installs it with apt-get, checks the installed program and
-# its desktop files, removes the package again and checks that nothing of it is left.
+# CI: builds the Debian package, checks it with lintian, installs it with apt-get, checks the
+# installed program and its desktop files (and that it becomes the default program for no kind
+# of file), removes the package again and checks that nothing of it is left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sudo_cmd=()
@@ -10,6 +11,13 @@ export DEBIAN_FRONTEND=noninteractive
 
 deb=$(bash scripts/package.sh | tail -1)
 echo "package-check: $deb"
+# Debian's package checker (installed here, not by install-deps: only this check needs it):
+# any error or warning fails the check.
+if ! command -v lintian >/dev/null; then
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends lintian >/dev/null
+fi
+lintian --fail-on error,warning --no-tag-display-limit "$deb"
+echo "package-check: lintian finds no error or warning"
 
 # What opens each kind of file, as GIO decides it in a clean tree (no mimeapps.list of a
 # user or of the desktop, the system's applications only): Kelvora must change none of it.
