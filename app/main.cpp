@@ -11,6 +11,7 @@
 #include "HBObjectStore.h"
 #include "HBThumbnailRenderer.h"
 #include "HBWorkspace.h"
+#include "NVImages.h"
 #include "x11/HBDirectSaveFactory.h"
 #include "x11/HBDragSelectionFactory.h"
 #include "x11/HBInputMonitorFactory.h"
@@ -154,8 +155,11 @@ int main(int argc, char **argv)
     HBObjectStore::beginIntegrityCheck();
     QApplication app(argc, argv);
     setIdentity();
-    QApplication::setApplicationDisplayName(QStringLiteral("Kelvora"));
+    // No display name of its own: Qt would append it to every window title ("Kelvora Shelf —
+    // Kelvora"), and window-manager rules match the titles as they are. Without one, the
+    // application's name above ("Kelvora") stands in wherever a display name is asked for.
     QApplication::setDesktopFileName(QStringLiteral("com.norvale.Kelvora"));
+    QApplication::setWindowIcon(NVImages::applicationIcon());
     // The shelf and its helpers live on without a normal window.
     QApplication::setQuitOnLastWindowClosed(false);
 

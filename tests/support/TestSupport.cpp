@@ -134,6 +134,24 @@ qulonglong activeWindow()
     return runProgram(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).toULongLong();
 }
 
+bool ensureDesktops(int count)
+{
+    const auto desktops
+        = [] { return runProgram(QStringLiteral("xdotool"), {QStringLiteral("get_num_desktops")}).toInt(); };
+    if (desktops() < count)
+        runProgram(QStringLiteral("xdotool"), {QStringLiteral("set_num_desktops"), QString::number(count)});
+    return waitUntil([&] { return desktops() >= count; });
+}
+
+bool switchToDesktop(int index)
+{
+    runProgram(QStringLiteral("xdotool"), {QStringLiteral("set_desktop"), QString::number(index)});
+    return waitUntil([index] {
+        return runProgram(QStringLiteral("xdotool"), {QStringLiteral("get_desktop")})
+            == QString::number(index);
+    });
+}
+
 QString builtProgram(const QString &name)
 {
     return QStringLiteral(KELVORA_BIN_DIR) + u'/' + name;
