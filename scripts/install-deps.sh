@@ -21,6 +21,8 @@ packages=(
   trayer
   # The file manager that reveal tests show files in, and that reads "Send To" entries.
   thunar
+  # The window managers of KDE and Xfce, which the shelf's window-manager tests also run under.
+  kwin-x11 xfwm4
 )
 
 missing=()
