@@ -12,6 +12,7 @@
 #include "HBObjectStore.h"
 #include "HBThumbnailRenderer.h"
 #include "HBWorkspace.h"
+#include "NVImages.h"
 #include "x11/HBCompositorFactory.h"
 #include "x11/HBDirectSaveFactory.h"
 #include "x11/HBDragSelectionFactory.h"
@@ -156,8 +157,11 @@ int main(int argc, char **argv)
     HBObjectStore::beginIntegrityCheck();
     QApplication app(argc, argv);
     setIdentity();
-    QApplication::setApplicationDisplayName(QStringLiteral("Kelvora"));
+    // No display name of its own: Qt would append it to every window title ("Kelvora Shelf —
+    // Kelvora"), and window-manager rules match the titles as they are. Without one, the
+    // application's name above ("Kelvora") stands in wherever a display name is asked for.
     QApplication::setDesktopFileName(QStringLiteral("com.norvale.Kelvora"));
+    QApplication::setWindowIcon(NVImages::applicationIcon());
     // The shelf and its helpers live on without a normal window.
     QApplication::setQuitOnLastWindowClosed(false);
 

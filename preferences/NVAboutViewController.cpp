@@ -2,10 +2,12 @@
 #include "NVAboutViewController.h"
 
 #include "NVContrast.h"
+#include "NVImages.h"
 #include "NVInterfaceFiles.h"
 #include "PreferencesLogging.h"
 #include "ui_NVAboutViewController.h"
 
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDesktopServices>
@@ -49,8 +51,26 @@ void NVAboutViewController::nv_viewDidLoad()
         if (auto *widget = outlet<QPushButton>(QString::fromLatin1(button.name)))
             connect(widget, &QPushButton::clicked, this, button.action);
     }
+    addLogo();
     setAppNameAndVersion();
     setCopyright();
+}
+
+void NVAboutViewController::addLogo()
+{
+    auto *layout = qobject_cast<QBoxLayout *>(view()->layout());
+    if (!layout || m_logoLabel)
+        return;
+    m_logoLabel = new QLabel(view());
+    m_logoLabel->setObjectName(QStringLiteral("appIconView"));
+    m_logoLabel->setAlignment(Qt::AlignCenter);
+    // The icon's drawings are made for whole pixel sizes: the one for the screen's density is
+    // picked, so the logo stays sharp at a scale factor of 2.
+    const int side = 96;
+    m_logoLabel->setPixmap(
+        NVImages::applicationIcon().pixmap(QSize(side, side), view()->devicePixelRatioF()));
+    m_logoLabel->setMinimumHeight(side);
+    layout->insertWidget(0, m_logoLabel);
 }
 
 void NVAboutViewController::setAppNameAndVersion()

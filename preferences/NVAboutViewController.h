@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 
-/// The about pane: the application's name, version and copyright line, and buttons that
-/// open the project's help page and the maker's website in the default browser.
+/// The about pane: the application's logo, name, version and copyright line, and buttons
+/// that open the project's help page and the maker's website in the default browser.
 class NVAboutViewController : public NVModuleViewController
 {
     Q_OBJECT
@@ -51,11 +51,16 @@ public:
 
     void nv_viewDidLoad() override;
 
+    QLabel *appIconView() const { return m_logoLabel; }
     QLabel *appNameLabel() const { return m_appNameLabel; }
     QLabel *appVersionLabel() const { return m_appVersionLabel; }
     QLabel *copyrightLabel() const { return m_copyrightLabel; }
 
 private:
+    /// Puts the application's icon above the name.
+    void addLogo();
+
+    QLabel *m_logoLabel = nullptr;
     QLabel *m_appNameLabel = nullptr;
     QLabel *m_appVersionLabel = nullptr;
     QLabel *m_copyrightLabel = nullptr;

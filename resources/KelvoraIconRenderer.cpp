@@ -4,7 +4,9 @@
 //   sizes of the hicolor icon theme, <out>/<n>x<n>/apps/<name>.png for each size given;
 // - kelvora_icon_renderer --image IMAGE.svg OUT-DIR: an image at its own size and at twice
 //   it, <out>/<image>.rgba and <out>/<image>@2x.rgba, as raw pixels (KelvoraResources.h
-//   describes the layout) that the program reads without an image decoder.
+//   describes the layout) that the program reads without an image decoder;
+// - kelvora_icon_renderer --raw-sizes ICON.svg OUT-DIR NAME SIZE...: the icon as raw pixels
+//   at each size given, <out>/<name>-<n>.rgba.
 #include "KelvoraResources.h"
 
 #include <QDir>
@@ -17,6 +19,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -81,6 +84,39 @@ int drawImage(const QStringList &arguments)
         : 1;
 }
 
+std::optional<int> iconSize(const QString &argument)
+{
+    bool ok = false;
+    const int size = argument.toInt(&ok);
+    if (!ok || size <= 0 || size > 1024) {
+        std::fprintf(stderr, "kelvora_icon_renderer: bad size %s\n", qPrintable(argument));
+        return std::nullopt;
+    }
+    return size;
+}
+
+int drawRawSizes(const QStringList &arguments)
+{
+    if (arguments.size() < 6) {
+        std::fprintf(stderr, "usage: kelvora_icon_renderer --raw-sizes ICON.svg OUT-DIR NAME SIZE...\n");
+        return 2;
+    }
+    QSvgRenderer renderer(arguments.at(2));
+    if (!renderer.isValid()) {
+        std::fprintf(stderr, "kelvora_icon_renderer: cannot read %s\n", qPrintable(arguments.at(2)));
+        return 1;
+    }
+    for (const QString &argument : arguments.mid(5)) {
+        const std::optional<int> size = iconSize(argument);
+        if (!size)
+            return 2;
+        const QString file = QStringLiteral("%1/%2-%3.rgba").arg(arguments.at(3), arguments.at(4)).arg(*size);
+        if (!drawRawInto(renderer, QSize(*size, *size), file))
+            return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -91,6 +127,8 @@ int main(int argc, char **argv)
     const QStringList arguments = QGuiApplication::arguments();
     if (arguments.size() > 1 && arguments.at(1) == QLatin1String("--image"))
         return drawImage(arguments);
+    if (arguments.size() > 1 && arguments.at(1) == QLatin1String("--raw-sizes"))
+        return drawRawSizes(arguments);
     if (arguments.size() < 5) {
         std::fprintf(stderr, "usage: kelvora_icon_renderer ICON.svg OUT-DIR NAME SIZE...\n");
         return 2;
@@ -101,15 +139,12 @@ int main(int argc, char **argv)
         return 1;
     }
     for (const QString &argument : arguments.mid(4)) {
-        bool ok = false;
-        const int size = argument.toInt(&ok);
-        if (!ok || size <= 0 || size > 1024) {
-            std::fprintf(stderr, "kelvora_icon_renderer: bad size %s\n", qPrintable(argument));
+        const std::optional<int> size = iconSize(argument);
+        if (!size)
             return 2;
-        }
         const QString file
-            = QStringLiteral("%1/%2x%2/apps/%3.png").arg(arguments.at(2)).arg(size).arg(arguments.at(3));
-        if (!drawInto(renderer, QSize(size, size), file))
+            = QStringLiteral("%1/%2x%2/apps/%3.png").arg(arguments.at(2)).arg(*size).arg(arguments.at(3));
+        if (!drawInto(renderer, QSize(*size, *size), file))
             return 1;
     }
     return 0;

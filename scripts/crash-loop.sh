@@ -14,7 +14,16 @@ rounds=${1:-20}
 if [[ -z ${KELVORA_CRASH_LOOP_INNER:-} ]]; then
   eval "$("$root/scripts/display.sh")"
   trap 'kill $KELVORA_XVFB_PID 2>/dev/null || true' EXIT
-  KELVORA_CRASH_LOOP_INNER=1 dbus-run-session -- "$0" "$@"
+  # The tests' session bus (a build with the tests has it): it starts no service installed
+  # on the machine. Without it, a bus of the same kind from a temporary configuration.
+  bus_config=$build/tests/session-bus.conf
+  if [[ ! -f $bus_config ]]; then
+    bus_config=$(mktemp /tmp/kelvora-crash-loop-bus-XXXXXX.conf)
+    services=$(mktemp -d /tmp/kelvora-crash-loop-services-XXXXXX)
+    sed "s#@KELVORA_TEST_SERVICE_DIR@#$services#" "$root/tests/support/session-bus.conf.in" >"$bus_config"
+    trap 'kill $KELVORA_XVFB_PID 2>/dev/null || true; rm -rf "$bus_config" "$services"' EXIT
+  fi
+  KELVORA_CRASH_LOOP_INNER=1 dbus-run-session --config-file="$bus_config" -- "$0" "$@"
   exit $?
 fi
 

@@ -19,7 +19,12 @@ packages=(
   fonts-dejavu-core
   desktop-file-utils appstream
   trayer
+  # Debian's archive manager, whose promised files the drop tests take.
   xarchiver zip unzip
+  # The file manager that reveal tests show files in, and that reads "Send To" entries.
+  thunar
+  # The window managers of KDE and Xfce, which the shelf's window-manager tests also run under.
+  kwin-x11 xfwm4
 )
 
 missing=()

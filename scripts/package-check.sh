@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# CI: builds the Debian package, installs it with apt-get, checks the installed program and
-# its desktop files, removes the package again and checks that nothing of it is left.
+# CI: builds the Debian package, checks it with lintian, installs it with apt-get, checks the
+# installed program and its desktop files (and that it becomes the default program for no kind
+# of file), removes the package again and checks that nothing of it is left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sudo_cmd=()
@@ -10,6 +11,28 @@ export DEBIAN_FRONTEND=noninteractive
 
 deb=$(bash scripts/package.sh | tail -1)
 echo "package-check: $deb"
+# Debian's package checker (installed here, not by install-deps: only this check needs it):
+# any error or warning fails the check.
+if ! command -v lintian >/dev/null; then
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends lintian >/dev/null
+fi
+lintian --fail-on error,warning --no-tag-display-limit "$deb"
+echo "package-check: lintian finds no error or warning"
+
+# What opens each kind of file, as GIO decides it in a clean tree (no mimeapps.list of a
+# user or of the desktop, the system's applications only): Kelvora must change none of it.
+mime_types=(application/octet-stream inode/directory text/plain text/html image/png image/jpeg
+  image/svg+xml application/pdf application/zip audio/mpeg video/mp4 x-scheme-handler/file)
+mime_home=$(mktemp -d)
+mkdir -p "$mime_home"/{config,data,config-dirs}
+gio_mime() {
+  env -i PATH="$PATH" LANG=C.UTF-8 HOME="$mime_home" XDG_CONFIG_HOME="$mime_home/config" \
+    XDG_DATA_HOME="$mime_home/data" XDG_CONFIG_DIRS="$mime_home/config-dirs" XDG_DATA_DIRS=/usr/share \
+    gio mime "$1" 2>&1 || true
+}
+declare -A mime_before
+for type in "${mime_types[@]}"; do mime_before[$type]=$(gio_mime "$type"); done
+
 "${sudo_cmd[@]}" apt-get install -y -qq "$(realpath "$deb")" >/dev/null
 installed=$(dpkg-query -L kelvora | while read -r f; do [[ -f $f ]] && echo "$f"; done)
 
@@ -22,6 +45,29 @@ for f in /usr/share/dbus-1/services/com.norvale.Kelvora.service \
   [[ -f $f ]] || { echo "package-check: $f is missing" >&2; exit 1; }
 done
 grep -qx "Exec=/usr/bin/kelvora" /usr/share/dbus-1/services/com.norvale.Kelvora.service
+for type in "${mime_types[@]}"; do
+  after=$(gio_mime "$type")
+  if [[ $after != "${mime_before[$type]}" || $after == *com.norvale.Kelvora* ]]; then
+    printf 'package-check: installing Kelvora changed what opens %s:\n%s\n' "$type" "$after" >&2
+    exit 1
+  fi
+done
+if grep -rqs com.norvale.Kelvora /usr/share/applications/mimeinfo.cache; then
+  echo "package-check: Kelvora is registered for a MIME type in mimeinfo.cache" >&2
+  exit 1
+fi
+rm -rf "$mime_home"
+echo "package-check: gio mime defaults unchanged for ${#mime_types[@]} types; Kelvora opens nothing by default"
+# "Add to Kelvora" for the file managers that read actions from installed files.
+for f in /usr/share/Thunar/sendto/com.norvale.Kelvora.desktop \
+  /usr/share/kio/servicemenus/com.norvale.Kelvora.desktop \
+  /usr/share/nemo/actions/com.norvale.Kelvora.nemo_action \
+  /usr/share/file-manager/actions/com.norvale.Kelvora.desktop; do
+  [[ -f $f ]] || { echo "package-check: $f is missing" >&2; exit 1; }
+  grep -q '^Exec=kelvora %F$' "$f" || { echo "package-check: $f does not run kelvora %F" >&2; exit 1; }
+done
+desktop-file-validate /usr/share/Thunar/sendto/com.norvale.Kelvora.desktop
+echo "package-check: the file managers' entries are installed"
 # The session bus starts the installed program on demand: a call to its name on a bus of
 # its own (nothing running yet) is answered by /usr/bin/kelvora, which the bus started.
 activation_home=$(mktemp -d)

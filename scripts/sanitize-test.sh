@@ -13,4 +13,5 @@ KELVORA_BUILD_DIR=$build "$root/scripts/build.sh" -DKELVORA_SANITIZE=ON -DKELVOR
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
-dbus-run-session -- ctest -L unit --output-on-failure --parallel "$(nproc)" "$@"
+# The tests' own session bus, as in scripts/test.sh.
+dbus-run-session --config-file="$build/tests/session-bus.conf" -- ctest -L unit --output-on-failure --parallel "$(nproc)" "$@"

@@ -3,6 +3,7 @@
 
 #include "KelvoraResources.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
@@ -59,6 +60,18 @@ QIcon iconNamed(const QString &name)
     const QString dense = path.chopped(raw.size()) + QStringLiteral("@2x.rgba");
     for (const QString &file : {path, dense}) {
         const QImage image = readRaw(file);
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    const QDir drawings(QStringLiteral(":/appicon"), QStringLiteral("*.rgba"));
+    for (const QString &file : drawings.entryList(QDir::Files)) {
+        const QImage image = readRaw(drawings.filePath(file));
         if (!image.isNull())
             icon.addPixmap(QPixmap::fromImage(image));
     }

@@ -3,10 +3,12 @@
 
 #include "XcbSupport.h"
 
+#include <QCoreApplication>
 #include <QWindow>
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -78,7 +80,109 @@ void changeStates(
         uint32_t(current.size()), current.data());
 }
 
+constexpr uint32_t allDesktops = 0xFFFFFFFFu;
+// Requests for all desktops sent after one map; past it the window manager is taken to
+// refuse, and the window stays where it put it.
+constexpr int maximumDesktopRequests = 3;
+
+std::optional<uint32_t> cardinalProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
+{
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return std::nullopt;
+    return *static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+}
+
+bool hasState(xcb_connection_t *c, xcb_window_t window, xcb_atom_t netWmState, xcb_atom_t state)
+{
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, netWmState, XCB_ATOM_ATOM, 0, 1024), nullptr));
+    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
+        return false;
+    const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(values, values + count, state) != values + count;
+}
+
 } // namespace
+
+X11WindowHints::X11WindowHints(QObject *parent)
+    : HBWindowHints(parent)
+{
+    if (xcb_connection_t *c = xcbQtConnection()) {
+        m_netWmDesktop = xcbInternAtom(c, "_NET_WM_DESKTOP");
+        m_netWmState = xcbInternAtom(c, "_NET_WM_STATE");
+        m_demandsAttention = xcbInternAtom(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
+        if (QCoreApplication *application = QCoreApplication::instance())
+            application->installNativeEventFilter(this);
+    }
+}
+
+X11WindowHints::~X11WindowHints()
+{
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->removeNativeEventFilter(this);
+}
+
+bool X11WindowHints::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (m_kept.isEmpty() || eventType != "xcb_generic_event_t" || !message)
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    switch (event->response_type & 0x7f) {
+    case XCB_MAP_NOTIFY: {
+        const auto *map = static_cast<const xcb_map_notify_event_t *>(message);
+        const auto kept = m_kept.find(map->window);
+        if (kept != m_kept.end()) {
+            *kept = 0;
+            keepOnAllDesktops(map->window);
+            dropDemandsAttention(map->window);
+        }
+        break;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        const auto *change = static_cast<const xcb_property_notify_event_t *>(message);
+        if (change->state != XCB_PROPERTY_NEW_VALUE || !m_kept.contains(change->window))
+            break;
+        if (change->atom == m_netWmDesktop)
+            keepOnAllDesktops(change->window);
+        else if (change->atom == m_netWmState)
+            dropDemandsAttention(change->window);
+        break;
+    }
+    case XCB_DESTROY_NOTIFY:
+        // The id may come back for another window.
+        m_kept.remove(static_cast<const xcb_destroy_notify_event_t *>(message)->window);
+        break;
+    default:
+        break;
+    }
+    return false; // Qt sees every event as always.
+}
+
+void X11WindowHints::keepOnAllDesktops(uint32_t window)
+{
+    xcb_connection_t *c = xcbQtConnection();
+    if (!c || isWithdrawn(c, window))
+        return;
+    int &requests = m_kept[window];
+    if (cardinalProperty(c, window, m_netWmDesktop) == allDesktops || requests >= maximumDesktopRequests)
+        return;
+    ++requests;
+    sendToRoot(c, window, m_netWmDesktop, {allDesktops, 1u, 0u, 0u, 0u});
+    xcb_flush(c);
+}
+
+void X11WindowHints::dropDemandsAttention(uint32_t window)
+{
+    xcb_connection_t *c = xcbQtConnection();
+    if (!c || isWithdrawn(c, window) || !hasState(c, window, m_netWmState, m_demandsAttention))
+        return;
+    // _NET_WM_STATE remove (0), from an application (source 1).
+    sendToRoot(c, window, m_netWmState, {0u, m_demandsAttention, 0u, 1u, 0u});
+    xcb_flush(c);
+}
 
 void X11WindowHints::setOnAllWorkspaces(QWindow *window, bool on)
 {
@@ -87,6 +191,10 @@ void X11WindowHints::setOnAllWorkspaces(QWindow *window, bool on)
         return;
     const auto id = xcb_window_t(window->winId());
     const xcb_atom_t netWmDesktop = xcbInternAtom(c, "_NET_WM_DESKTOP");
+    if (on)
+        m_kept.insert(id, 0);
+    else
+        m_kept.remove(id);
     if (on) {
         // 0xFFFFFFFF: "the window should appear on all desktops" (EWMH, _NET_WM_DESKTOP).
         const uint32_t all = 0xFFFFFFFFu;

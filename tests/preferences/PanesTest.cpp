@@ -16,6 +16,7 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -434,6 +435,20 @@ TEST(AboutPaneTest, VersionAndCopyrightTexts)
     // Buttons for pages on social networks read like another platform's program.
     for (const char *button : {"fanButton", "twitterButton"})
         EXPECT_FALSE(pane->outlet<QPushButton>(QString::fromLatin1(button))) << button;
+}
+
+TEST(AboutPaneTest, ShowsTheLogoAboveTheName)
+{
+    auto pane = NVAboutViewController::controller();
+    QLabel *logo = pane->appIconView();
+    ASSERT_TRUE(logo);
+    const QImage image = logo->pixmap().toImage();
+    ASSERT_FALSE(image.isNull()) << "the logo is drawn from the application's icon";
+    EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(96, 96));
+    EXPECT_GT(image.pixelColor(48, 48).alpha(), 0) << "the middle of the logo is not blank";
+    auto *layout = qobject_cast<QBoxLayout *>(pane->view()->layout());
+    ASSERT_TRUE(layout);
+    EXPECT_LT(layout->indexOf(logo), layout->indexOf(pane->appNameLabel()));
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The item commands with real programs on a real X server: the context menu opened by a
 // right click and its "Delete", reveal through a file manager on a private session bus (and
-// the folder opened when there is none), and "Open With" starting a program from a desktop
-// file. With KELVORA_SHOTS_DIR set, a screenshot of the open menu is written there.
+// the folder opened when there is none; and into a real Thunar, whose window then shows the
+// folder), and "Open With" starting a program from a desktop file. With KELVORA_SHOTS_DIR set, a screenshot
+// of the open menu is written there.
 #include "ShelfDragTestSupport.h"
 #include "ShelfTestSupport.h"
 
@@ -29,6 +30,8 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 
 using namespace ShelfDragTestSupport;
 
@@ -188,6 +191,66 @@ TEST_F(ItemCommandsDisplay, RevealAsksTheFileManagerOnTheSessionBus)
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !recorder.opened.isEmpty(); }));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     EXPECT_EQ(recorder.opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(path).absolutePath())});
+}
+
+TEST_F(ItemCommandsDisplay, RevealShowsTheFolderInARealThunar)
+{
+    ASSERT_TRUE(TestSupport::startPrivateSessionBus());
+    if (QStandardPaths::findExecutable(QStringLiteral("thunar")).isEmpty())
+        GTEST_SKIP() << "thunar is not installed";
+    const QString folder = QStringLiteral("Reveal check folder");
+    const QString path = userFile(folder + QStringLiteral("/shown file.txt"));
+    addItem(fileItem(path), 0);
+    showShelf();
+    selectRow(0);
+
+    // Thunar's daemon provides org.freedesktop.FileManager1 on the test's own bus.
+    QProcess thunar;
+    thunar.setProcessChannelMode(QProcess::MergedChannels);
+    thunar.start(QStringLiteral("thunar"), {QStringLiteral("--daemon")});
+    ASSERT_TRUE(thunar.waitForStarted(5000));
+    const auto quitThunar = qScopeGuard([&thunar] {
+        QProcess::execute(QStringLiteral("thunar"), {QStringLiteral("--quit")});
+        if (!thunar.waitForFinished(5000))
+            thunar.kill();
+    });
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [] {
+            return QDBusConnection::sessionBus()
+                .interface()
+                ->isServiceRegistered(HBFileBrowser::serviceName())
+                .value();
+        },
+        std::chrono::seconds(20)))
+        << "thunar --daemon owns the file manager's name; its output:\n"
+        << thunar.readAll().constData();
+
+    shelf().showInFinder();
+    // Thunar names its window after the folder it shows.
+    const QString title = QStringLiteral("^%1 - Thunar$").arg(folder);
+    QString window;
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            window = TestSupport::runProgram(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title});
+            return !window.isEmpty();
+        },
+        std::chrono::seconds(20)))
+        << "Thunar shows the file's folder; windows: "
+        << qPrintable(TestSupport::runProgram(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                   QStringLiteral(".")}))
+        << "\nthunar's output:\n"
+        << thunar.readAll().constData();
+    if (!window.isEmpty()) {
+        const QString shots = qEnvironmentVariable("KELVORA_SHOTS_DIR");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            TestSupport::runProgram(QStringLiteral("import"),
+                {QStringLiteral("-window"), QStringLiteral("root"),
+                    shots + QStringLiteral("/reveal-thunar.png")});
+        }
+    }
 }
 
 TEST_F(ItemCommandsDisplay, OpenWithStartsTheChosenApplicationWithTheFile)

@@ -84,7 +84,8 @@ bool startPrivateSessionBus()
         return true;
     auto *process = new QProcess(QCoreApplication::instance());
     process->start(QStringLiteral("dbus-daemon"),
-        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        {QStringLiteral("--config-file=" KELVORA_TEST_BUS_CONFIG), QStringLiteral("--nofork"),
+            QStringLiteral("--print-address=1")});
     if (!process->waitForStarted(5000))
         return false;
     QByteArray address;
@@ -131,6 +132,24 @@ QRect xGeometry(qulonglong window)
 qulonglong activeWindow()
 {
     return runProgram(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).toULongLong();
+}
+
+bool ensureDesktops(int count)
+{
+    const auto desktops
+        = [] { return runProgram(QStringLiteral("xdotool"), {QStringLiteral("get_num_desktops")}).toInt(); };
+    if (desktops() < count)
+        runProgram(QStringLiteral("xdotool"), {QStringLiteral("set_num_desktops"), QString::number(count)});
+    return waitUntil([&] { return desktops() >= count; });
+}
+
+bool switchToDesktop(int index)
+{
+    runProgram(QStringLiteral("xdotool"), {QStringLiteral("set_desktop"), QString::number(index)});
+    return waitUntil([index] {
+        return runProgram(QStringLiteral("xdotool"), {QStringLiteral("get_desktop")})
+            == QString::number(index);
+    });
 }
 
 QString builtProgram(const QString &name)

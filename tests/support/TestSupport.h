@@ -31,7 +31,8 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 
 /// Starts a D-Bus session bus of this test process's own and points
-/// DBUS_SESSION_BUS_ADDRESS at it; call before the first use of the session bus.
+/// DBUS_SESSION_BUS_ADDRESS at it; call before the first use of the session bus. The bus
+/// starts no service installed on the machine (tests/support/session-bus.conf.in).
 /// False when dbus-daemon can't be started. The bus ends with the process.
 bool startPrivateSessionBus();
 
@@ -44,6 +45,11 @@ QRect xGeometry(qulonglong window);
 bool xMapped(qulonglong window);
 /// The window the window manager calls active (xdotool getactivewindow); 0 when none.
 qulonglong activeWindow();
+/// Asks the window manager for at least `count` desktops (KWin starts with one); true when
+/// it has them. A window manager that already has enough keeps its number.
+bool ensureDesktops(int count);
+/// Switches the window manager to the desktop `index` (from 0); true once it reports it.
+bool switchToDesktop(int index);
 
 /// Plays an xdotool command line while this process's event loop keeps turning (drop
 /// targets and drags of this process go on meanwhile); true when xdotool finished with

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The shelf's panel on a real X server with an EWMH window manager: it floats above a
-// normal window without taking the focus from it, sits on every workspace, stays out of
-// the task bar, and has the geometry it was given. Content-size changes are checked on a
+// normal window without taking the focus from it, sits on every workspace (still shown on
+// the second), never demands attention, stays out of the task bar, and has the geometry it
+// was given. Also run under kwin_x11 and xfwm4 (tests/display). Content-size changes are checked on a
 // decorated window. With KELVORA_SHOTS_DIR set, screenshots of the panel are written there.
 #include "HBPanel.h"
 #include "NSWindowHelpers.h"
@@ -46,6 +47,11 @@ QString xprop(WId window, const char *property)
 {
     return TestSupport::runProgram(QStringLiteral("xprop"),
         {QStringLiteral("-id"), QString::number(window), QString::fromLatin1(property)});
+}
+
+bool onEveryDesktop(WId window)
+{
+    return xprop(window, "_NET_WM_DESKTOP").contains(QLatin1String("4294967295"));
 }
 
 // Window ids in _NET_CLIENT_LIST_STACKING, bottom to top.
@@ -140,11 +146,13 @@ TEST(HBPanelOnX, FloatsOnEveryWorkspaceWithoutTakingTheFocus)
     EXPECT_EQ(TestSupport::activeWindow(), normal.winId()) << "the panel must not take the focus";
     EXPECT_EQ(QApplication::activeWindow(), &normal);
 
-    const QString desktop = xprop(panelId, "_NET_WM_DESKTOP");
+    // The window manager may still be settling the new window's desktop and states.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return onEveryDesktop(panelId); }))
+        << qPrintable(xprop(panelId, "_NET_WM_DESKTOP"));
+    QTest::qWait(500);
     const QString state = xprop(panelId, "_NET_WM_STATE");
-    EXPECT_TRUE(desktop.contains(QLatin1String("4294967295"))
-        || state.contains(QLatin1String("_NET_WM_STATE_STICKY")))
-        << qPrintable(desktop) << " / " << qPrintable(state);
+    EXPECT_TRUE(onEveryDesktop(panelId)) << qPrintable(xprop(panelId, "_NET_WM_DESKTOP"));
+    EXPECT_FALSE(state.contains(QLatin1String("_NET_WM_STATE_DEMANDS_ATTENTION"))) << qPrintable(state);
     EXPECT_TRUE(state.contains(QLatin1String("_NET_WM_STATE_SKIP_TASKBAR"))) << qPrintable(state);
     EXPECT_TRUE(state.contains(QLatin1String("_NET_WM_STATE_ABOVE"))) << qPrintable(state);
     EXPECT_TRUE(xprop(panelId, "WM_HINTS").contains(QLatin1String("False")))
@@ -169,11 +177,18 @@ TEST(HBPanelOnX, FloatsOnEveryWorkspaceWithoutTakingTheFocus)
             || xprop(panelId, "WM_STATE").contains(QLatin1String("not found"));
     }));
     shelf.panel.show();
-    ASSERT_TRUE(TestSupport::waitUntil([&] {
-        return xprop(panelId, "_NET_WM_DESKTOP").contains(QLatin1String("4294967295"))
-            || xprop(panelId, "_NET_WM_STATE").contains(QLatin1String("_NET_WM_STATE_STICKY"));
-    }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return onEveryDesktop(panelId); }))
+        << qPrintable(xprop(panelId, "_NET_WM_DESKTOP"));
     EXPECT_EQ(TestSupport::activeWindow(), normal.winId());
+
+    // On the second desktop the panel is still on the screen, the normal window is not.
+    ASSERT_TRUE(TestSupport::ensureDesktops(2));
+    ASSERT_TRUE(TestSupport::switchToDesktop(1));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !TestSupport::xMapped(normal.winId()); }));
+    EXPECT_TRUE(TestSupport::xMapped(panelId)) << "the panel is on desktop 2 too";
+    EXPECT_FALSE(xprop(panelId, "_NET_WM_STATE").contains(QLatin1String("_NET_WM_STATE_DEMANDS_ATTENTION")));
+    ASSERT_TRUE(TestSupport::switchToDesktop(0));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return TestSupport::xMapped(normal.winId()); }));
 }
 
 TEST(HBPanelOnX, SwitchDrawsOnAndOff)
