@@ -516,7 +516,8 @@ std::optional<bool> HBPasteboardHelper::takePromisedFiles(const HBDraggingInfo *
     // write the promised files.
     if (!info)
         return std::nullopt;
-    const QString folder = HBFileManager::sharedManager().uniqueFolderName();
+    // Reserved: the files arrive with no record, and the clean-up must leave them be.
+    const QString folder = HBFileManager::sharedManager().reserveFolder();
     if (folder.isEmpty()) {
         qCWarning(lcIntake).noquote() << "DEBUG: no folder for promised files";
         return std::nullopt;
@@ -524,6 +525,7 @@ std::optional<bool> HBPasteboardHelper::takePromisedFiles(const HBDraggingInfo *
     const QStringList names = info->namesOfPromisedFilesDroppedAtDestination(folder);
     if (names.isEmpty()) {
         QDir().rmdir(folder); // only when the source left nothing in it
+        HBFileManager::sharedManager().releaseFolder(folder);
         return std::nullopt;
     }
 
@@ -546,10 +548,14 @@ std::optional<bool> HBPasteboardHelper::takePromisedFiles(const HBDraggingInfo *
                 // The user may have removed the item meanwhile.
                 if (PasteboardItem *promised = target.data(); promised != nullptr && !promised->isDeleted())
                     finishPromisedFiles(promised, folder, names);
+                else
+                    HBFileManager::sharedManager().releaseFolder(folder);
             });
             listener->listenForFileCreationInFolder(folder, names);
             if (postSave)
                 postSave(saved);
+        } else {
+            HBFileManager::sharedManager().releaseFolder(folder);
         }
         if (outcome)
             outcome(ok);
@@ -584,6 +590,8 @@ void HBPasteboardHelper::finishPromisedFiles(
     QString error;
     if (!context->saveAndWait(&error))
         qCWarning(lcIntake).noquote() << "DEBUG: could not save the promised files of an item:" << error;
+    else
+        HBFileManager::sharedManager().releaseFolder(folder); // recorded: the records keep it now
     // The first promised file gives the icon, and ends the pending state.
     item->updateIconWithURL(QUrl::fromLocalFile(folder + u'/' + names.first()));
 }

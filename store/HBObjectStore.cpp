@@ -440,3 +440,43 @@ std::optional<QList<qint64>> HBObjectStore::fileIDsWithPath(const QString &path)
         return std::nullopt;
     return ids;
 }
+
+std::optional<QSet<QString>> HBObjectStore::referencedFilePaths()
+{
+    std::shared_ptr<HBSqliteConnection> connection;
+    {
+        QMutexLocker lock(&m_mutex);
+        // An empty store in memory stands for a file that could not be read: it vouches for
+        // nothing on disk.
+        if (!m_open || m_inMemory)
+            return std::nullopt;
+        if (!m_queryConnection) {
+            QString error;
+            m_queryConnection = openConnection(&error);
+        }
+        connection = m_queryConnection;
+    }
+    if (!connection)
+        return std::nullopt;
+    QMutexLocker lock(&connection->mutex());
+    // NOT INDEXED: every row of the table itself, whatever the index on paths says.
+    sqlite3_stmt *statement
+        = connection->statement(QStringLiteral("SELECT path FROM PasteboardFile NOT INDEXED"));
+    if (!statement)
+        return std::nullopt;
+    HBStatementReset reset(statement);
+    QSet<QString> paths;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (sqlite3_column_type(statement, 0) == SQLITE_NULL)
+            continue;
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+        paths.insert(QString::fromUtf8(text, sqlite3_column_bytes(statement, 0)));
+    }
+    if (rc != SQLITE_DONE) {
+        qCWarning(lcStore, "[DEBUG] Could not read the paths of the file records: %s",
+            sqlite3_errmsg(connection->handle()));
+        return std::nullopt;
+    }
+    return paths;
+}

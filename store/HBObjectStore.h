@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -84,6 +85,12 @@ public:
     /// Row ids of the file records whose `path` equals `path`, as saved. Safe on any thread.
     /// nullopt when the store could not be read (closed, damaged, locked): never "none".
     std::optional<QList<qint64>> fileIDsWithPath(const QString &path);
+    /// The path of every file record, as saved, read by a scan of the records themselves
+    /// rather than through the index on paths, which a damaged page can empty without
+    /// SQLite's quick check noticing. The one lookup that decides whether a file of the
+    /// storage folder is still wanted. Safe on any thread. nullopt when any part of the read
+    /// failed (closed, in memory, damaged, locked): never "none".
+    std::optional<QSet<QString>> referencedFilePaths();
 
     /// Gives back the pages the store's own connections (the default context's and the
     /// one for queries from any thread) keep cached from earlier reads, such as the whole

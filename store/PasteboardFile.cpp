@@ -5,6 +5,7 @@
 #include "HBFileCoordinator.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
+#include "HBPaths.h"
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
 #include "PasteboardTypes.h"
@@ -137,9 +138,20 @@ void PasteboardFile::moveTo(const QString &newPath)
 {
     const QString oldPath = m_path;
     setPath(newPath);
+    // A file Kelvora wrote that the user moved out of the storage folder is the user's
+    // from now on: removing the item leaves it, and it is followed by its identity like the
+    // user's other files. The folder it leaves behind, empty, goes.
+    const QString storage = QDir::cleanPath(HBPaths::storageDirectory()) + u'/';
+    if (m_isRemovable && QDir::cleanPath(oldPath).startsWith(storage)
+        && !QDir::cleanPath(m_path).startsWith(storage)) {
+        setIsRemovable(false);
+        for (QString folder = QFileInfo(oldPath).absolutePath();
+             folder.startsWith(storage) && QDir().rmdir(folder);)
+            folder = QFileInfo(folder).absolutePath();
+    }
     // The identity stays; the bookmark names the new place, which is where the file is
-    // looked for first next time.
-    if (!m_bookmarkData.isEmpty()) {
+    // looked for first next time. A file that just became the user's gets its first one.
+    if (!m_bookmarkData.isEmpty() || !m_isRemovable) {
         const QByteArray renewed = FileBookmark::create(m_path);
         if (!renewed.isEmpty())
             setBookmarkData(renewed);
