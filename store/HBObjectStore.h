@@ -71,6 +71,9 @@ public:
 
     /// The file in use (also when it failed and the store runs in memory).
     QString path() const;
+    /// The folder of the store file, which the records of written files are relative to
+    /// (HBStoredPath).
+    QString dataFolder() const;
     /// Whether the store runs on an empty in-memory database because the file failed.
     bool openError() const;
     /// A sentence for the user about the failure; empty when there was none.
@@ -85,7 +88,7 @@ public:
     /// Row ids of the file records whose `path` equals `path`, as saved. Safe on any thread.
     /// nullopt when the store could not be read (closed, damaged, locked): never "none".
     std::optional<QList<qint64>> fileIDsWithPath(const QString &path);
-    /// The path of every file record, as saved, read by a scan of the records themselves
+    /// The absolute path of every file record, as saved, read by a scan of the records themselves
     /// rather than through the index on paths, which a damaged page can empty without
     /// SQLite's quick check noticing. The one lookup that decides whether a file of the
     /// storage folder is still wanted. Safe on any thread. nullopt when any part of the read
@@ -112,6 +115,7 @@ private:
 
     mutable QMutex m_mutex;
     QString m_path;
+    QString m_dataFolder;
     bool m_open = false;
     bool m_inMemory = false;
     QString m_openErrorMessage;

@@ -6,6 +6,7 @@
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "HBPaths.h"
+#include "HBStoredPath.h"
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
 #include "PasteboardTypes.h"
@@ -323,7 +324,7 @@ QVariant PasteboardFile::primitiveValue(int field) const
     case IsRemovableField:
         return QVariant::fromValue<qint64>(m_isRemovable ? 1 : 0);
     case PathField:
-        return m_path.isNull() ? QVariant() : QVariant(m_path);
+        return m_path.isNull() ? QVariant() : QVariant(HBStoredPath::toStored(m_path, dataFolder()));
     case IsAliasField:
         return QVariant::fromValue<qint64>(m_isAlias ? 1 : 0);
     case ItemField:
@@ -342,7 +343,7 @@ void PasteboardFile::setPrimitiveValue(int field, const QVariant &value)
         m_isRemovable = value.isNull() || value.toLongLong() != 0;
         break;
     case PathField:
-        m_path = value.toString();
+        m_path = value.isNull() ? QString() : HBStoredPath::toAbsolute(value.toString(), dataFolder());
         break;
     case IsAliasField:
         m_isAlias = !value.isNull() && value.toLongLong() != 0;
@@ -351,6 +352,12 @@ void PasteboardFile::setPrimitiveValue(int field, const QVariant &value)
         m_item.setStoredValue(value);
         break;
     }
+}
+
+QString PasteboardFile::dataFolder() const
+{
+    const HBObjectContext *context = managedObjectContext();
+    return context && context->store() ? context->store()->dataFolder() : QString();
 }
 
 HBManagedObject *PasteboardFile::relatedObjectForField(int field) const

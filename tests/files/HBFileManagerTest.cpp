@@ -639,6 +639,83 @@ TEST_F(HBFileManagerTest, CleanupPutsBackHeldFilesAndDropsOldOnes)
     EXPECT_FALSE(QFileInfo::exists(batch(8 * 24 * 3600)));
 }
 
+// A data folder moved, restored from a backup elsewhere or copied to a new disk keeps every
+// item whole: the records name written files by their place in it, records of an older store
+// that named them by absolute path are recognised in the storage folder they came from, and
+// the file lists handed out name the files where they are now. Moved twice, to check that a
+// store already relocated once follows again.
+TEST_F(HBFileManagerTest, AMovedDataFolderKeepsEveryItemWhole)
+{
+    const QString originalRoot = qEnvironmentVariable("XDG_DATA_HOME");
+    struct RestoreRoot
+    {
+        QString root;
+        ~RestoreRoot() { qputenv("XDG_DATA_HOME", root.toUtf8()); }
+    } restoreRoot{originalRoot};
+    struct Case
+    {
+        const char *name;
+        bool storedAbsolute;
+    };
+    const Case cases[] = {{"StoredByPlace", false}, {"StoredByAbsolutePath", true}};
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HBObjectStore::shared()->close();
+        qputenv("XDG_DATA_HOME", originalRoot.toUtf8());
+        QDir(HBPaths::applicationSupportDirectory()).removeRecursively();
+        ASSERT_TRUE(HBObjectStore::shared()->setup());
+        QList<HBObjectID> ids;
+        for (int i = 0; i < 6; ++i) {
+            PasteboardItem *item = makeItem(QStringLiteral("note %1").arg(i), T::NSStringPboardType,
+                {{T::NSStringPboardType, "text " + QByteArray::number(i)}});
+            materialise(item);
+            ASSERT_EQ(item->files().size(), 1);
+            ids.append(item->objectID());
+        }
+        const QStringList before = storageEntries();
+        const QString firstData = HBPaths::applicationSupportDirectory();
+        HBObjectStore::shared()->close();
+        EXPECT_EQ(queryStore(
+                      QStringLiteral("SELECT count(*) FROM PasteboardFile WHERE path LIKE 'Kelvora Files/%'"))
+                      .toInt(),
+            6)
+            << "written files are recorded by their place";
+        if (c.storedAbsolute) {
+            ASSERT_TRUE(StoreTestSupport::execFile(HBPaths::storeFile(),
+                QStringLiteral("UPDATE PasteboardFile SET path = '%1/' || path").arg(firstData)));
+        }
+
+        QString data = firstData;
+        for (int move = 0; move < 2; ++move) {
+            SCOPED_TRACE(move);
+            const QString root = TestSupport::home() + QStringLiteral("/moved %1").arg(++round);
+            ASSERT_TRUE(QDir().mkpath(root));
+            ASSERT_TRUE(QDir().rename(data, root + QStringLiteral("/Kelvora")));
+            qputenv("XDG_DATA_HOME", root.toUtf8());
+            data = HBPaths::applicationSupportDirectory();
+            ASSERT_TRUE(HBObjectStore::shared()->setup());
+            runCleanup();
+            runRecovery();
+            EXPECT_EQ(storageEntries(), before) << "no file removed, held or written again";
+            for (int i = 0; i < ids.size(); ++i) {
+                auto *item = mainContext()->objectWithID<PasteboardItem>(ids.at(i));
+                ASSERT_NE(item, nullptr);
+                ASSERT_EQ(item->files().size(), 1);
+                const QString path = item->files().first()->path();
+                EXPECT_TRUE(path.startsWith(data + QStringLiteral("/Kelvora Files/"))) << qPrintable(path);
+                EXPECT_EQ(TestSupport::readFile(path), "text " + QByteArray::number(i));
+                EXPECT_EQ(PasteboardItem::filesFromData(item->dataForType(T::NSFilenamesPboardType)),
+                    QStringList{path});
+                EXPECT_EQ(PasteboardItem::filesFromData(item->mainType()->data()), QStringList{path});
+            }
+            HBObjectStore::shared()->close();
+        }
+    }
+    qputenv("XDG_DATA_HOME", originalRoot.toUtf8());
+    ASSERT_TRUE(HBObjectStore::shared()->setup());
+}
+
 // Items of a store that is not kept get no files beside a store they will never be in.
 TEST_F(HBFileManagerTest, ItemsOfAStoreInMemoryGetNoFiles)
 {
