@@ -77,6 +77,9 @@ AppDelegate::AppDelegate(QObject *parent)
     // refusal a beep cannot explain.
     HBPasteboardHelper::sharedHelper().setRefusalHandler(
         [this](const QString &message) { m_presentMessage(QStringLiteral("Kelvora"), message); });
+    // A clean-up that found the storage folder and the store at odds left every file.
+    connect(&HBFileManager::sharedManager(), &HBFileManager::cleanupStopped, this,
+        [this](const QString &message) { m_presentMessage(QStringLiteral("Kelvora"), message); });
     m_dbusService = std::make_unique<HBDBusService>(std::move(handlers));
     m_openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 }

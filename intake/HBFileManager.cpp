@@ -17,6 +17,7 @@
 #include "PropertyList.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -26,6 +27,11 @@
 #include <QThread>
 #include <QUuid>
 #include <QVariantMap>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
 
 namespace T = PasteboardTypes;
 
@@ -72,6 +78,32 @@ constexpr WrittenRepresentation kWrittenRepresentations[] = {
     {T::NSRTFDPboardType, "rtf", false},
     {T::NSColorPboardType, "txt", false},
 };
+
+/// The hidden folder of the storage folder where removed files wait before they go.
+constexpr const char *kHoldingFolder = ".deleted";
+/// How long a removed file is held: a week.
+constexpr qint64 kHoldingSeconds = 7 * 24 * 3600;
+/// A routine clean-up removes at most this many files, or a tenth of the folder's files
+/// when that is more.
+constexpr qsizetype kRoutineRemovalFloor = 3;
+constexpr qsizetype kRoutineRemovalShare = 10;
+
+/// Renames within one file system, never over an existing entry; a symbolic link moves
+/// as the link.
+bool moveWithoutReplacing(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    // File systems without the flag: look first, then rename.
+    if (errno != EINVAL)
+        return false;
+    const QFileInfo existing(to);
+    if (existing.exists() || existing.isSymLink())
+        return false;
+    return ::rename(source.constData(), target.constData()) == 0;
+}
 
 QString newUuid()
 {
@@ -794,13 +826,18 @@ void HBFileManager::setDownloadTimeoutInterval(double seconds)
     m_downloadTimeout = seconds;
 }
 
-void HBFileManager::cleanup(Completion completion)
+void HBFileManager::cleanup(Completion completion, CleanupOrigin origin)
 {
-    enqueue([this, completion = std::move(completion)]() mutable {
-        cleanupNow();
+    enqueue([this, origin, completion = std::move(completion)]() mutable {
+        cleanupNow(origin);
         if (completion)
             onMainThread(std::move(completion));
     });
+}
+
+QString HBFileManager::holdingPath()
+{
+    return basePath() + u'/' + QLatin1StringView(kHoldingFolder);
 }
 
 void HBFileManager::shutdown()
@@ -811,51 +848,215 @@ void HBFileManager::shutdown()
     m_thread->wait();
 }
 
-void HBFileManager::cleanupNow()
+void HBFileManager::cleanupNow(CleanupOrigin origin)
 {
     HBObjectStore *store = HBObjectStore::shared();
-    // Without a readable store every file would look unreferenced: remove nothing then.
+    // Without a readable store every file would look unreferenced: remove nothing then. The
+    // records are read whole, by a scan of their table: an index is never trusted to say
+    // that nobody names a file, and a read that fails anywhere is never "nobody".
     if (!store->isOpen() || store->openError())
         return;
-    {
-        std::unique_ptr<HBObjectContext> context = store->newContext();
-        QString error;
-        context->countForFetchRequest(PasteboardFile::fetchRequest(), &error);
-        if (!error.isEmpty())
-            return;
+    const std::optional<QSet<QString>> read = store->referencedFilePaths();
+    if (!read) {
+        qCWarning(lcIntake, "[DEBUG] Clean-up skipped: the file records could not be read");
+        return;
     }
+    const QSet<QString> &referenced = *read;
+    restoreHeldFiles(referenced);
 
     const QString base = basePath();
-    QStringList candidates;
+    // The folder of the storage folder a path lies in (its UUID folder); empty for the
+    // storage folder itself and paths outside it.
+    const auto topFolderOf = [&base](const QString &path) {
+        if (!path.startsWith(base + u'/'))
+            return QString();
+        const qsizetype end = path.indexOf(u'/', base.size() + 1);
+        return end < 0 ? QString() : path.left(end);
+    };
+    // A folder that a record names something in is the item's as a whole: a promise's
+    // source may write under a name other than the one it suggested, beside the one named.
+    QSet<QString> itemFolders;
+    for (const QString &path : referenced) {
+        if (const QString folder = topFolderOf(path); !folder.isEmpty())
+            itemFolders.insert(folder);
+    }
+    const auto isReferenced = [&](const QString &path) {
+        if (itemFolders.contains(topFolderOf(path)))
+            return true;
+        // A file inside a recorded folder (a bundle or a promised folder) belongs to that
+        // record just as much as the folder does.
+        for (QString current = path; current.size() > base.size();
+             current = QFileInfo(current).absolutePath()) {
+            if (referenced.contains(current))
+                return true;
+        }
+        return false;
+    };
+
+    // A promise's files arriving now are neither removed nor counted against the share.
+    QSet<QString> reserved;
+    {
+        QMutexLocker lock(&m_mutex);
+        reserved = m_reservedFolders;
+    }
+    QStringList unreferenced;
+    QStringList topFolders;
+    QStringList leftovers;
+    qsizetype files = 0;
     QDirIterator it(base, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
         QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (isHiddenRelativePath(path.mid(base.size() + 1)))
+        const QString relative = path.mid(base.size() + 1);
+        // What a removal of the user's left behind when the program ended before it did.
+        if (relative.startsWith(PasteboardItem::RemovingPrefix) && !relative.contains(u'/')) {
+            leftovers.append(path);
+            continue;
+        }
+        // Hidden entries are nobody's to remove, the holding folder among them.
+        if (isHiddenRelativePath(relative))
             continue;
         const QFileInfo info = it.fileInfo();
-        // Folders are never removed for themselves; a symbolic link is a file here (removing
-        // it never touches what it points to).
-        if (info.isDir() && !info.isSymLink())
+        // Folders are never removed for themselves, only when nothing is left in them; a
+        // symbolic link is a file here (removing it never touches what it points to).
+        if (info.isDir() && !info.isSymLink()) {
+            if (!relative.contains(u'/'))
+                topFolders.append(path);
             continue;
+        }
         if (!info.exists() && !info.isSymLink())
             continue;
-        candidates.append(path);
+        ++files;
+        if (!isReferenced(path) && !reserved.contains(topFolderOf(path)))
+            unreferenced.append(path);
     }
 
-    for (const QString &path : std::as_const(candidates)) {
-        // A file inside a recorded folder (a bundle or a promised folder) belongs to that
-        // record just as much as the folder does.
-        bool referenced = false;
-        for (QString current = path; !referenced && current.size() > base.size();
-             current = QFileInfo(current).absolutePath()) {
-            // A lookup that fails (damaged index, locked store) keeps the file.
-            const std::optional<QList<qint64>> ids = store->fileIDsWithPath(current);
-            referenced = !ids || !ids->isEmpty();
+    for (const QString &leftover : std::as_const(leftovers))
+        QDir(leftover).removeRecursively();
+
+    // A crash between a write and its record leaves a file or two behind; many at once, with
+    // nobody having removed items, say that the store no longer describes the folder (a
+    // store from elsewhere, a damaged one that still reads). Nothing is removed then.
+    const qsizetype allowed = std::max<qsizetype>(kRoutineRemovalFloor, files / kRoutineRemovalShare);
+    if (origin == CleanupOrigin::Routine && unreferenced.size() > allowed) {
+        qCWarning(lcIntake,
+            "Clean-up stopped: %lld of the %lld files in the storage folder are named by no item; none "
+            "was removed",
+            qlonglong(unreferenced.size()), qlonglong(files));
+        if (!std::exchange(m_toldCleanupStopped, true)) {
+            // Always several files: a few go without a word.
+            const QString message
+                = tr("%1 files in “%2” belong to no item on the shelf. That is more than Kelvora "
+                     "expects, so it has left every file in place. If items are missing from the "
+                     "shelf, their files are still there.")
+                      .arg(unreferenced.size())
+                      .arg(QDir::toNativeSeparators(base));
+            onMainThread([this, message] { Q_EMIT cleanupStopped(message); });
         }
-        if (referenced)
-            continue;
-        if (QFile::remove(path))
-            removeFolderIfEmpty(QFileInfo(path).absolutePath());
+        return;
     }
+
+    // Held, not deleted: a file removed by mistake can come back for a while.
+    const QString batch = holdingPath() + u'/' + QString::number(QDateTime::currentSecsSinceEpoch());
+    for (const QString &path : std::as_const(unreferenced)) {
+        const QString held = batch + path.mid(base.size());
+        // A folder reserved since the walk (a promise just dropped) is looked at under the
+        // lock that reserving takes, so that nothing moves out of it once it is.
+        QMutexLocker lock(&m_mutex);
+        if (m_reservedFolders.contains(topFolderOf(path)))
+            continue;
+        if (!HBPaths::makePrivateDirectory(QFileInfo(held).absolutePath()))
+            continue;
+        if (moveWithoutReplacing(path, held)) {
+            qCInfo(lcIntake, "Clean-up: %s is named by no item; held in %s", qUtf8Printable(path),
+                qUtf8Printable(batch));
+            removeFolderIfEmpty(QFileInfo(path).absolutePath());
+        }
+    }
+
+    // Folders left with nothing in them but empty folders: written files whose folder
+    // stayed behind, promises that never came. Not while a promise waits for its files.
+    for (const QString &folder : std::as_const(topFolders)) {
+        if (itemFolders.contains(folder) || !QFileInfo(folder).isDir())
+            continue;
+        QDirIterator inside(folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+            QDirIterator::Subdirectories);
+        if (inside.hasNext())
+            continue;
+        QMutexLocker lock(&m_mutex);
+        if (m_reservedFolders.contains(folder))
+            continue;
+        QDir(folder).removeRecursively();
+    }
+}
+
+QString HBFileManager::reserveFolder()
+{
+    QMutexLocker lock(&m_mutex);
+    const QString folder = uniqueFolderName();
+    if (!folder.isEmpty())
+        m_reservedFolders.insert(folder);
+    return folder;
+}
+
+void HBFileManager::releaseFolder(const QString &folder)
+{
+    QMutexLocker lock(&m_mutex);
+    m_reservedFolders.remove(QDir::cleanPath(folder));
+}
+
+QStringList HBFileManager::reservedFolders() const
+{
+    QMutexLocker lock(&m_mutex);
+    return QStringList(m_reservedFolders.cbegin(), m_reservedFolders.cend());
+}
+
+void HBFileManager::restoreHeldFiles(const QSet<QString> &referenced)
+{
+    const QString holding = basePath() + u'/' + QLatin1StringView(kHoldingFolder);
+    if (!QFileInfo(holding).isDir())
+        return;
+    // The batches, newest first: a file held twice comes back as it was last.
+    QList<std::pair<qint64, QString>> batches;
+    const QFileInfoList entries
+        = QDir(holding).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        bool number = false;
+        const qint64 heldAt = entry.fileName().toLongLong(&number);
+        if (number && !entry.isSymLink())
+            batches.append({heldAt, entry.absoluteFilePath()});
+    }
+    std::sort(batches.begin(), batches.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+
+    const QString base = basePath();
+    for (const QString &path : referenced) {
+        if (!path.startsWith(base + u'/') || isHiddenRelativePath(path.mid(base.size() + 1)))
+            continue;
+        const QFileInfo info(path);
+        if (info.exists() || info.isSymLink())
+            continue;
+        for (const auto &[heldAt, folder] : std::as_const(batches)) {
+            const QString held = folder + path.mid(base.size());
+            const QFileInfo heldInfo(held);
+            if (!heldInfo.exists() && !heldInfo.isSymLink())
+                continue;
+            if (HBPaths::makePrivateDirectory(info.absolutePath()) && moveWithoutReplacing(held, path)) {
+                qCInfo(lcIntake, "Clean-up: %s is named by an item again; put back", qUtf8Printable(path));
+                // Emptied folders of the batch go; the batch folder itself goes when purged.
+                for (QString parent = heldInfo.absolutePath(); parent.size() > folder.size();
+                     parent = QFileInfo(parent).absolutePath()) {
+                    if (!QDir().rmdir(parent))
+                        break;
+                }
+            }
+            break;
+        }
+    }
+
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const auto &[heldAt, folder] : std::as_const(batches)) {
+        if (now - heldAt > kHoldingSeconds)
+            QDir(folder).removeRecursively();
+    }
+    QDir().rmdir(holding);
 }

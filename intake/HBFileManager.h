@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -50,10 +51,25 @@ public:
     void makeFileForItemIfNeeded(
         PasteboardItem *item, const Pasteboard *pasteboard = nullptr, Completion completion = {});
 
-    /// Queues the removal of written files that no file record names (with their then
-    /// empty folders). `completion`, if any, runs on the main thread afterwards. Removes
-    /// nothing when the store runs in memory, and keeps every file whose lookup fails.
-    void cleanup(Completion completion = {});
+    /// Why a clean-up runs: routinely (at start), or right after the user removed items,
+    /// when many files going at once is what the user asked for.
+    enum class CleanupOrigin { Routine, UserRemovedItems };
+
+    /// Queues the clean-up of the storage folder. `completion`, if any, runs on the main
+    /// thread afterwards.
+    ///
+    /// A file no file record names (nor a folder above it) is not deleted at once: it is
+    /// moved into the hidden holding folder (".deleted/<time>/" in the storage folder, the
+    /// same relative path below it), where it stays for seven days; a file a record names
+    /// that is missing but held there is put back first. The records are read by a scan
+    /// of their table, never through an index; a read that fails in any way keeps every
+    /// file, and so does a store running in memory. A routine clean-up that would move more
+    /// than a small share of the folder's files stops without moving any: something is
+    /// wrong with what the store says, and cleanupStopped() tells the user once.
+    void cleanup(Completion completion = {}, CleanupOrigin origin = CleanupOrigin::Routine);
+
+    /// The hidden folder inside the storage folder that holds removed files for a while.
+    static QString holdingPath();
 
     /// Queues, for the launch, the writing of what an earlier run saved but never wrote
     /// (ended between an item's save and its file): items made from pictures or written
@@ -116,10 +132,24 @@ public:
     /// The storage folder, created when missing.
     static QString basePath();
 
+    /// A new folder as uniqueFolderName() makes it, which the clean-up leaves alone, empty
+    /// or not, until releaseFolder(): for files a promise's source writes, which have no
+    /// record until they are all there. Safe on any thread.
+    QString reserveFolder();
+    /// The clean-up may look at `folder` again (its files are recorded, or given up).
+    void releaseFolder(const QString &folder);
+    /// The folders reserved now.
+    QStringList reservedFolders() const;
+
     /// The link download most recently started; null when none runs.
     std::shared_ptr<NVHTTPRequest> downloadRequest() const;
     /// The time-out of downloads started from now on (120 seconds by default).
     void setDownloadTimeoutInterval(double seconds);
+
+Q_SIGNALS:
+    /// A routine clean-up found too many files unreferenced and removed none (emitted on
+    /// the main thread, once per run of the program): `message` is for the user.
+    void cleanupStopped(const QString &message);
 
 private:
     HBFileManager();
@@ -133,7 +163,10 @@ private:
     bool writeAndRecord(PasteboardItem *item, const QString &path, const QByteArray &bytes);
     QString pathForNewFile(const QString &extension, const QString &title, bool useTitleName);
     void startDownload(const QUrl &url, const HBObjectID &itemId, const QString &title);
-    void cleanupNow();
+    void cleanupNow(CleanupOrigin origin);
+    /// Puts back from the holding folder every missing file that `referenced` names, and
+    /// drops what has been held for longer than the holding time.
+    void restoreHeldFiles(const QSet<QString> &referenced);
     void materialiseNow(const HBObjectID &id, QPointer<PasteboardItem> original, Completion completion);
     QList<HBObjectID> prepareUnwrittenItems();
     static bool writesContentFromRepresentations(const PasteboardItem *item);
@@ -150,4 +183,8 @@ private:
     mutable QMutex m_mutex;
     std::shared_ptr<NVHTTPRequest> m_downloadRequest;
     double m_downloadTimeout;
+    /// Folders of pending promises (reserveFolder()), under m_mutex.
+    QSet<QString> m_reservedFolders;
+    /// Whether the user was told of a stopped clean-up (worker thread only).
+    bool m_toldCleanupStopped = false;
 };

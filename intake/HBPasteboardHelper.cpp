@@ -537,7 +537,8 @@ std::optional<bool> HBPasteboardHelper::takePromisedFiles(const HBDraggingInfo *
     // write the promised files.
     if (!info)
         return std::nullopt;
-    const QString folder = HBFileManager::sharedManager().uniqueFolderName();
+    // Reserved: the files arrive with no record, and the clean-up must leave them be.
+    const QString folder = HBFileManager::sharedManager().reserveFolder();
     if (folder.isEmpty()) {
         qCWarning(lcIntake).noquote() << "DEBUG: no folder for promised files";
         return std::nullopt;
@@ -545,6 +546,7 @@ std::optional<bool> HBPasteboardHelper::takePromisedFiles(const HBDraggingInfo *
     const QStringList names = info->namesOfPromisedFilesDroppedAtDestination(folder);
     if (names.isEmpty()) {
         QDir().rmdir(folder); // only when the source left nothing in it
+        HBFileManager::sharedManager().releaseFolder(folder);
         return std::nullopt;
     }
 
@@ -567,8 +569,10 @@ std::optional<bool> HBPasteboardHelper::takePromisedFiles(const HBDraggingInfo *
                 m_fileListener.reset();
                 // The user may have removed the item meanwhile.
                 PasteboardItem *promised = target.data();
-                if (!promised || promised->isDeleted())
+                if (!promised || promised->isDeleted()) {
+                    HBFileManager::sharedManager().releaseFolder(folder);
                     return;
+                }
                 if (filesArrived && done)
                     finishPromisedFiles(promised, folder, done->arrivedFiles());
                 else
@@ -577,6 +581,8 @@ std::optional<bool> HBPasteboardHelper::takePromisedFiles(const HBDraggingInfo *
             listener->listenForFileCreationInFolder(folder, names);
             if (postSave)
                 postSave(saved);
+        } else {
+            HBFileManager::sharedManager().releaseFolder(folder);
         }
         if (outcome)
             outcome(ok);
@@ -616,6 +622,8 @@ void HBPasteboardHelper::finishPromisedFiles(
     // take them. A store another program holds locked is waited for, as an add waits.
     const QString title = item->title();
     saveChanges(context, [this, title, folder](bool saved, const QString &error) {
+        if (saved)
+            HBFileManager::sharedManager().releaseFolder(folder); // the records keep it now
         if (saved || !m_refusalHandler)
             return;
         m_refusalHandler(
@@ -640,6 +648,7 @@ void HBPasteboardHelper::abandonPromise(PasteboardItem *item, const QString &fol
     } else {
         QDir().rmdir(folder); // only when nothing arrived in it
     }
+    HBFileManager::sharedManager().releaseFolder(folder);
     HBNotificationCenter::defaultCenter()->post(HBNotifications::DidAddItem);
     if (m_refusalHandler)
         m_refusalHandler(

@@ -439,7 +439,7 @@ void HBItemCommands::clearAll()
         PasteboardItem::removeOwnFiles(own);
     if (m_host.fullReload)
         m_host.fullReload();
-    HBFileManager::sharedManager().cleanup();
+    HBFileManager::sharedManager().cleanup({}, HBFileManager::CleanupOrigin::UserRemovedItems);
 }
 
 HBItemCommands::AlertAnswer HBItemCommands::runMessageBox(const Alert &alert)

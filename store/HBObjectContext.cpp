@@ -4,6 +4,7 @@
 #include "HBManagedObject.h"
 #include "HBObjectStore.h"
 #include "HBSqliteConnection.h"
+#include "HBStoredPath.h"
 #include "HBStoredRow.h"
 #include "PasteboardFile.h"
 #include "PasteboardItem.h"
@@ -868,7 +869,8 @@ QList<HBObjectContext::ItemFilePaths> HBObjectContext::fetchItemsWithFilesOnlyIn
         return {};
     }
     HBStatementReset reset(statement);
-    const QByteArray folderUtf8 = folder.toUtf8();
+    const QString dataFolder = m_store->dataFolder();
+    const QByteArray folderUtf8 = HBStoredPath::toStored(folder, dataFolder).toUtf8();
     const QByteArray typeUtf8 = fileListType.toUtf8();
     sqlite3_bind_text(statement, 1, folderUtf8.constData(), int(folderUtf8.size()), SQLITE_STATIC);
     sqlite3_bind_text(statement, 2, typeUtf8.constData(), int(typeUtf8.size()), SQLITE_STATIC);
@@ -879,7 +881,8 @@ QList<HBObjectContext::ItemFilePaths> HBObjectContext::fetchItemsWithFilesOnlyIn
             result.append(ItemFilePaths{item, {}});
         if (sqlite3_column_type(statement, 1) != SQLITE_NULL) {
             const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 1));
-            result.last().paths.append(QString::fromUtf8(text, sqlite3_column_bytes(statement, 1)));
+            result.last().paths.append(HBStoredPath::toAbsolute(
+                QString::fromUtf8(text, sqlite3_column_bytes(statement, 1)), dataFolder));
         }
     }
     if (rc != SQLITE_DONE) {
@@ -892,8 +895,8 @@ QList<HBObjectContext::ItemFilePaths> HBObjectContext::fetchItemsWithFilesOnlyIn
 
 QList<PasteboardFile *> HBObjectContext::fetchFilesWithPath(const QString &path)
 {
-    const QList<HBManagedObject *> objects
-        = executeFetchRequest(PasteboardFile::fetchRequest().where(QStringLiteral("path"), path));
+    const QList<HBManagedObject *> objects = executeFetchRequest(PasteboardFile::fetchRequest().where(
+        QStringLiteral("path"), HBStoredPath::toStored(path, m_store->dataFolder())));
     QList<PasteboardFile *> files;
     files.reserve(objects.size());
     for (HBManagedObject *object : objects)

@@ -6,6 +6,7 @@
 #include "HBSqliteConnection.h"
 #include "HBStoreSchema.h"
 #include "HBStoreSeal.h"
+#include "HBStoredPath.h"
 #include "StoreLogging.h"
 
 #include <QCoreApplication>
@@ -187,6 +188,7 @@ bool HBObjectStore::setup(const QString &path)
     close();
     QMutexLocker lock(&m_mutex);
     m_path = path.isEmpty() ? HBPaths::storeFile() : QDir::cleanPath(path);
+    m_dataFolder = QFileInfo(m_path).absolutePath();
     m_open = true;
     QString error;
     bool filesWithoutStore = false;
@@ -250,6 +252,12 @@ bool HBObjectStore::openFile(QString *error, bool *filesWithoutStore)
     }
     if (!HBStoreSchema::migrate(*connection, error))
         return false;
+    // Written files are named by their place in the data folder, wherever it is now. A
+    // store that can't be written just now (locked) is used as it is, and relocated at the
+    // next start: the clean-up keeps what it can't vouch for meanwhile.
+    if (QString relocationError; !HBStoredPath::relocate(*connection, m_dataFolder, &relocationError))
+        qCWarning(lcStore, "[DEBUG] The records of written files could not be relocated: %s",
+            qPrintable(relocationError));
     // WAL is recorded in the file, so the other connections find it on their own.
     connection->exec("PRAGMA journal_mode = WAL");
     sqlite3_busy_timeout(connection->handle(), kMainThreadBusyTimeoutMs);
@@ -339,6 +347,12 @@ QString HBObjectStore::path() const
     return m_path;
 }
 
+QString HBObjectStore::dataFolder() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_dataFolder;
+}
+
 bool HBObjectStore::openError() const
 {
     QMutexLocker lock(&m_mutex);
@@ -410,10 +424,12 @@ std::unique_ptr<HBObjectContext> HBObjectStore::newContext()
 std::optional<QList<qint64>> HBObjectStore::fileIDsWithPath(const QString &path)
 {
     std::shared_ptr<HBSqliteConnection> connection;
+    QString stored;
     {
         QMutexLocker lock(&m_mutex);
         if (!m_open)
             return std::nullopt;
+        stored = HBStoredPath::toStored(path, m_dataFolder);
         if (!m_queryConnection) {
             QString error;
             m_queryConnection = openConnection(&error);
@@ -428,7 +444,7 @@ std::optional<QList<qint64>> HBObjectStore::fileIDsWithPath(const QString &path)
     if (!statement)
         return std::nullopt;
     HBStatementReset reset(statement);
-    const QByteArray utf8 = path.toUtf8();
+    const QByteArray utf8 = stored.toUtf8();
     sqlite3_bind_text64(
         statement, 1, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
     QList<qint64> ids;
@@ -439,4 +455,47 @@ std::optional<QList<qint64>> HBObjectStore::fileIDsWithPath(const QString &path)
     if (rc != SQLITE_DONE)
         return std::nullopt;
     return ids;
+}
+
+std::optional<QSet<QString>> HBObjectStore::referencedFilePaths()
+{
+    std::shared_ptr<HBSqliteConnection> connection;
+    QString dataFolder;
+    {
+        QMutexLocker lock(&m_mutex);
+        dataFolder = m_dataFolder;
+        // An empty store in memory stands for a file that could not be read: it vouches for
+        // nothing on disk.
+        if (!m_open || m_inMemory)
+            return std::nullopt;
+        if (!m_queryConnection) {
+            QString error;
+            m_queryConnection = openConnection(&error);
+        }
+        connection = m_queryConnection;
+    }
+    if (!connection)
+        return std::nullopt;
+    QMutexLocker lock(&connection->mutex());
+    // NOT INDEXED: every row of the table itself, whatever the index on paths says.
+    sqlite3_stmt *statement
+        = connection->statement(QStringLiteral("SELECT path FROM PasteboardFile NOT INDEXED"));
+    if (!statement)
+        return std::nullopt;
+    HBStatementReset reset(statement);
+    QSet<QString> paths;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (sqlite3_column_type(statement, 0) == SQLITE_NULL)
+            continue;
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+        paths.insert(HBStoredPath::toAbsolute(
+            QString::fromUtf8(text, sqlite3_column_bytes(statement, 0)), dataFolder));
+    }
+    if (rc != SQLITE_DONE) {
+        qCWarning(lcStore, "[DEBUG] Could not read the paths of the file records: %s",
+            sqlite3_errmsg(connection->handle()));
+        return std::nullopt;
+    }
+    return paths;
 }

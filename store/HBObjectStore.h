@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -70,6 +71,9 @@ public:
 
     /// The file in use (also when it failed and the store runs in memory).
     QString path() const;
+    /// The folder of the store file, which the records of written files are relative to
+    /// (HBStoredPath).
+    QString dataFolder() const;
     /// Whether the store runs on an empty in-memory database because the file failed.
     bool openError() const;
     /// A sentence for the user about the failure; empty when there was none.
@@ -84,6 +88,12 @@ public:
     /// Row ids of the file records whose `path` equals `path`, as saved. Safe on any thread.
     /// nullopt when the store could not be read (closed, damaged, locked): never "none".
     std::optional<QList<qint64>> fileIDsWithPath(const QString &path);
+    /// The absolute path of every file record, as saved, read by a scan of the records themselves
+    /// rather than through the index on paths, which a damaged page can empty without
+    /// SQLite's quick check noticing. The one lookup that decides whether a file of the
+    /// storage folder is still wanted. Safe on any thread. nullopt when any part of the read
+    /// failed (closed, in memory, damaged, locked): never "none".
+    std::optional<QSet<QString>> referencedFilePaths();
 
     /// Gives back the pages the store's own connections (the default context's and the
     /// one for queries from any thread) keep cached from earlier reads, such as the whole
@@ -105,6 +115,7 @@ private:
 
     mutable QMutex m_mutex;
     QString m_path;
+    QString m_dataFolder;
     bool m_open = false;
     bool m_inMemory = false;
     QString m_openErrorMessage;

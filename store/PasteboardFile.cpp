@@ -5,6 +5,8 @@
 #include "HBFileCoordinator.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
+#include "HBPaths.h"
+#include "HBStoredPath.h"
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
 #include "PasteboardTypes.h"
@@ -137,9 +139,20 @@ void PasteboardFile::moveTo(const QString &newPath)
 {
     const QString oldPath = m_path;
     setPath(newPath);
+    // A file Kelvora wrote that the user moved out of the storage folder is the user's
+    // from now on: removing the item leaves it, and it is followed by its identity like the
+    // user's other files. The folder it leaves behind, empty, goes.
+    const QString storage = QDir::cleanPath(HBPaths::storageDirectory()) + u'/';
+    if (m_isRemovable && QDir::cleanPath(oldPath).startsWith(storage)
+        && !QDir::cleanPath(m_path).startsWith(storage)) {
+        setIsRemovable(false);
+        for (QString folder = QFileInfo(oldPath).absolutePath();
+             folder.startsWith(storage) && QDir().rmdir(folder);)
+            folder = QFileInfo(folder).absolutePath();
+    }
     // The identity stays; the bookmark names the new place, which is where the file is
-    // looked for first next time.
-    if (!m_bookmarkData.isEmpty()) {
+    // looked for first next time. A file that just became the user's gets its first one.
+    if (!m_bookmarkData.isEmpty() || !m_isRemovable) {
         const QByteArray renewed = FileBookmark::create(m_path);
         if (!renewed.isEmpty())
             setBookmarkData(renewed);
@@ -311,7 +324,7 @@ QVariant PasteboardFile::primitiveValue(int field) const
     case IsRemovableField:
         return QVariant::fromValue<qint64>(m_isRemovable ? 1 : 0);
     case PathField:
-        return m_path.isNull() ? QVariant() : QVariant(m_path);
+        return m_path.isNull() ? QVariant() : QVariant(HBStoredPath::toStored(m_path, dataFolder()));
     case IsAliasField:
         return QVariant::fromValue<qint64>(m_isAlias ? 1 : 0);
     case ItemField:
@@ -330,7 +343,7 @@ void PasteboardFile::setPrimitiveValue(int field, const QVariant &value)
         m_isRemovable = value.isNull() || value.toLongLong() != 0;
         break;
     case PathField:
-        m_path = value.toString();
+        m_path = value.isNull() ? QString() : HBStoredPath::toAbsolute(value.toString(), dataFolder());
         break;
     case IsAliasField:
         m_isAlias = !value.isNull() && value.toLongLong() != 0;
@@ -339,6 +352,12 @@ void PasteboardFile::setPrimitiveValue(int field, const QVariant &value)
         m_item.setStoredValue(value);
         break;
     }
+}
+
+QString PasteboardFile::dataFolder() const
+{
+    const HBObjectContext *context = managedObjectContext();
+    return context && context->store() ? context->store()->dataFolder() : QString();
 }
 
 HBManagedObject *PasteboardFile::relatedObjectForField(int field) const

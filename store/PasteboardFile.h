@@ -99,6 +99,8 @@ private:
     void moveTo(const QString &newPath);
     /// Only records of the main thread's context are followed.
     bool isFollowed() const;
+    /// The folder the stored path is relative to, for the written files (HBStoredPath).
+    QString dataFolder() const;
 
     QByteArray m_bookmarkData;
     QString m_path;

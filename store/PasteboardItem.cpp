@@ -50,24 +50,54 @@ bool isInside(const QString &path, const QString &folder)
     return QDir::cleanPath(path).startsWith(cleanFolder);
 }
 
-// Removes one of the program's own files. A folder (a bundle the program wrote) goes as a
-// whole, but only inside the storage folder: a record that followed its file elsewhere
-// must never take a user's folder with it.
+// Removes the folders that `folder` and its parents leave empty, up to the storage folder
+// itself, which stays. rmdir fails on a folder with entries (hidden ones count).
+void removeEmptyFoldersUpTo(QString folder, const QString &storage)
+{
+    while (isInside(folder, storage) && QDir().rmdir(folder))
+        folder = QFileInfo(folder).absolutePath();
+}
+
+// Folders the program wrote (a promise's files) go on a thread of their own: a large one
+// would hold up the shelf for as long as its removal takes.
+HBWorkQueue &folderRemovalQueue()
+{
+    static HBWorkQueue queue(QStringLiteral("com.norvale.folderremoval"));
+    static const bool registered = [] {
+        qAddPostRoutine([] { folderRemovalQueue().waitForDone(); });
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return queue;
+}
+
+// Removes one of the program's own files with its UUID folder (and any folder it leaves
+// empty on the way), but only while it lies inside the storage folder: a file the user
+// moved elsewhere is theirs, whatever its record says, and so is a folder a link leads to.
 void removeOwnFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink() || info.isFile()) {
-        QFile::remove(path);
-    } else if (info.isDir()) {
-        if (isInside(path, HBPaths::storageDirectory()))
-            QDir(path).removeRecursively();
+    const QString storage = QDir::cleanPath(HBPaths::storageDirectory());
+    const QFileInfo info(QDir::cleanPath(path));
+    if (!isInside(info.absoluteFilePath(), storage))
         return;
+    const QString canonicalParent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (canonicalParent.isEmpty()
+        || (canonicalParent != QFileInfo(storage).canonicalFilePath()
+            && !isInside(canonicalParent, QFileInfo(storage).canonicalFilePath())))
+        return;
+    if (info.isDir() && !info.isSymLink()) {
+        // Out of sight at once, under a hidden name the clean-up leaves alone (and removes
+        // if the program ends first); removed behind the user's back.
+        const QString removing = storage + u'/' + QLatin1StringView(PasteboardItem::RemovingPrefix)
+            + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (!QDir().rename(info.absoluteFilePath(), removing))
+            return;
+        folderRemovalQueue().enqueue([removing] { QDir(removing).removeRecursively(); });
+    } else if (info.isFile() || info.isSymLink()) {
+        QFile::remove(info.absoluteFilePath());
     }
-    // rmdir succeeds only on an empty folder (hidden entries count) and fails on a plain
-    // file or a missing path, which is exactly when the folder must stay.
-    const QString folder = info.absolutePath();
-    if (QDir::cleanPath(folder) != QDir::cleanPath(HBPaths::storageDirectory()))
-        QDir().rmdir(folder);
+    // A missing file still leaves its folder to go when it is empty.
+    removeEmptyFoldersUpTo(info.absolutePath(), storage);
 }
 
 constexpr QSize pictureSize(256, 256);

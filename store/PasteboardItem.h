@@ -98,9 +98,10 @@ public:
     void setIconIsPending(bool pending);
 
     /// Marks the item deleted in its context (with its representations and file records).
-    /// Unless `ignoreFiles`, first removes its thumbnail and each removable file, and a
-    /// removable file's folder when nothing else is left in it; the user's own files are
-    /// never touched and removal errors are ignored. The caller saves.
+    /// Unless `ignoreFiles`, first removes its thumbnail and each removable file that still
+    /// lies in the storage folder, with its folder when nothing else is left in it (a folder
+    /// on a thread of its own); the user's own files, and written files the user moved
+    /// elsewhere, are never touched, and removal errors are ignored. The caller saves.
     bool deleteEntityIgnoringFiles(bool ignoreFiles);
     /// deleteEntityIgnoringFiles(false).
     bool deleteEntity();
@@ -115,6 +116,9 @@ public:
     OwnFiles ownFiles() const;
     /// Removes `files` as deleteEntityIgnoringFiles(false) does.
     static void removeOwnFiles(const OwnFiles &files);
+    /// The start of the hidden name a removed folder of the storage folder takes while it
+    /// is being removed.
+    static constexpr QLatin1StringView RemovingPrefix{".removing-"};
 
     /// The data of the first representation in types() with this type name; null if none.
     QByteArray dataForType(const QString &type) const;

@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -85,6 +86,20 @@ QStringList storageEntries()
         entries.append(it.next().mid(base.size() + 1));
     entries.sort();
     return entries;
+}
+
+void runCleanup(HBFileManager::CleanupOrigin origin = HBFileManager::CleanupOrigin::Routine)
+{
+    bool done = false;
+    HBFileManager::sharedManager().cleanup([&done] { done = true; }, origin);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return done; }));
+}
+
+void runRecovery()
+{
+    bool done = false;
+    HBFileManager::sharedManager().recoverUnwrittenItems([&done] { done = true; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return done; }, std::chrono::seconds(20)));
 }
 
 QByteArray encodedImage(const char *format)
@@ -380,17 +395,50 @@ TEST_F(HBFileManagerTest, CleanupRemovesOnlyUnreferencedFiles)
         QStringLiteral("C0000000-0000-0000-0000-000000000000/.hidden")};
     for (const QString &path : hidden)
         ASSERT_TRUE(TestSupport::writeFile(base + u'/' + path, "hidden"));
+    // Folders left empty go; a removal the program did not finish is finished.
+    const QStringList emptied = {QStringLiteral("E0000000-0000-0000-0000-000000000000"),
+        QStringLiteral("E1000000-0000-0000-0000-000000000000/inner/deeper")};
+    for (const QString &path : emptied)
+        ASSERT_TRUE(QDir().mkpath(base + u'/' + path));
+    const QString unfinished = base + QStringLiteral("/.removing-1234");
+    ASSERT_TRUE(TestSupport::writeFile(unfinished + QStringLiteral("/Photos/a.jpg"), "jpg"));
+    // A promise waiting for its files: neither its empty folder nor what arrived so far go.
+    HBFileManager &manager = HBFileManager::sharedManager();
+    const QString waiting = manager.reserveFolder();
+    const QString arriving = manager.reserveFolder();
+    ASSERT_TRUE(TestSupport::writeFile(arriving + QStringLiteral("/first.txt"), "first"));
 
     bool done = false;
     HBFileManager::sharedManager().cleanup([&done] { done = true; });
     ASSERT_TRUE(TestSupport::waitUntil([&] { return done; }));
 
     EXPECT_FALSE(QFileInfo::exists(strayFolder)) << "an unreferenced file's empty folder goes with it";
-    EXPECT_FALSE(QFileInfo::exists(keptFolder + QStringLiteral("/stray beside.txt")));
+    QStringList held;
+    QDirIterator heldFiles(HBFileManager::holdingPath(), QDir::Files, QDirIterator::Subdirectories);
+    while (heldFiles.hasNext())
+        held.append(heldFiles.next().section(u'/', -2));
+    held.sort();
+    EXPECT_EQ(held, QStringList{QStringLiteral("A0000000-0000-0000-0000-000000000000/stray.txt")})
+        << "removed files are held first";
+    // A file beside an item's file is kept with it: a promise's source may have written the
+    // file the item stands for under a name other than the one recorded.
+    EXPECT_TRUE(QFileInfo::exists(keptFolder + QStringLiteral("/stray beside.txt")));
     EXPECT_TRUE(QFileInfo::exists(keptPath));
     EXPECT_TRUE(QFileInfo::exists(bundle + QStringLiteral("/inside/one.png")));
     for (const QString &path : hidden)
         EXPECT_TRUE(QFileInfo::exists(base + u'/' + path)) << qPrintable(path);
+    for (const QString &path : emptied)
+        EXPECT_FALSE(QFileInfo::exists(base + u'/' + path.section(u'/', 0, 0))) << qPrintable(path);
+    EXPECT_FALSE(QFileInfo::exists(unfinished));
+    EXPECT_TRUE(QFileInfo(waiting).isDir());
+    EXPECT_TRUE(QFileInfo::exists(arriving + QStringLiteral("/first.txt")));
+
+    // Given up: the promise's folder is looked at like any other.
+    manager.releaseFolder(waiting);
+    manager.releaseFolder(arriving);
+    runCleanup();
+    EXPECT_FALSE(QFileInfo::exists(waiting));
+    EXPECT_FALSE(QFileInfo::exists(arriving));
 }
 
 TEST_F(HBFileManagerTest, CleanupDoesNothingWithoutAReadableStore)
@@ -412,20 +460,6 @@ TEST_F(HBFileManagerTest, CleanupDoesNothingWithoutAReadableStore)
 
 namespace {
 
-void runCleanup()
-{
-    bool done = false;
-    HBFileManager::sharedManager().cleanup([&done] { done = true; });
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return done; }));
-}
-
-void runRecovery()
-{
-    bool done = false;
-    HBFileManager::sharedManager().recoverUnwrittenItems([&done] { done = true; });
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return done; }, std::chrono::seconds(20)));
-}
-
 QVariant queryStore(const QString &sql)
 {
     return StoreTestSupport::queryFile(HBPaths::storeFile(), sql);
@@ -439,23 +473,56 @@ void damagePathIndex()
     ASSERT_NE(queryStore(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
 }
 
+// Changes the paths inside the index on file paths, in the store file itself, the way a bad
+// sector or a stray write would and SQLite's quick check does not see: every cell keeps its
+// shape and its order, and only the table still says where the files are.
+void editPathIndex()
+{
+    const QString path = HBPaths::storeFile();
+    StoreTestSupport::checkpoint(path);
+    const qint64 page
+        = queryStore(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'PasteboardFile_path'"))
+              .toLongLong();
+    const qint64 pageSize = queryStore(QStringLiteral("PRAGMA page_size")).toLongLong();
+    ASSERT_GT(page, 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((page - 1) * pageSize));
+    QByteArray bytes = file.read(pageSize);
+    ASSERT_GT(bytes.count("Kelvora Files/"), 0);
+    bytes.replace("Kelvora Files/", "Kelvora Filez/");
+    ASSERT_TRUE(file.seek((page - 1) * pageSize));
+    ASSERT_EQ(file.write(bytes), pageSize);
+    file.close();
+    ASSERT_EQ(queryStore(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+}
+
 } // namespace
 
 // Clean-up removes only what a sound store says nobody references. A store that lost its
 // items (vanished, emptied, damaged) or a lookup that fails keeps every file.
 TEST_F(HBFileManagerTest, CleanupKeepsEveryFileWhenTheStoreCannotVouchForIt)
 {
+    enum When { RefusedAtStart, BeforeStart, AfterStart };
     struct Case
     {
         const char *name;
         std::function<void()> damage;
-        bool damagedBeforeStart;
+        When when;
     };
     const Case cases[] = {
-        {"ZeroByteStore", [] { TestSupport::writeFile(HBPaths::storeFile(), QByteArray()); }, true},
-        {"VanishedStore", [] { QFile::remove(HBPaths::storeFile()); }, true},
-        {"DamagedIndexBeforeStart", [] { damagePathIndex(); }, true},
-        {"DamagedIndexAfterStart", [] { damagePathIndex(); }, false},
+        {"ZeroByteStore", [] { TestSupport::writeFile(HBPaths::storeFile(), QByteArray()); }, RefusedAtStart},
+        {"VanishedStore", [] { QFile::remove(HBPaths::storeFile()); }, RefusedAtStart},
+        {"DamagedIndexBeforeStart", [] { damagePathIndex(); }, RefusedAtStart},
+        {"DamagedIndexAfterStart", [] { damagePathIndex(); }, AfterStart},
+        // Whether the start-up check catches it or not, the index is never asked.
+        {"IndexContentsEditedBeforeStart", [] { editPathIndex(); }, BeforeStart},
+        {"IndexContentsEditedAfterStart", [] { editPathIndex(); }, AfterStart},
+        {"DamagedRecordsAfterStart",
+            [] {
+                StoreTestSupport::overwriteRootPage(HBPaths::storeFile(), QStringLiteral("PasteboardFile"));
+            },
+            AfterStart},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -473,7 +540,7 @@ TEST_F(HBFileManagerTest, CleanupKeepsEveryFileWhenTheStoreCannotVouchForIt)
         ASSERT_EQ(before.size(), 40) << "a folder and a file per item";
         HBObjectStore::shared()->close();
 
-        if (c.damagedBeforeStart) {
+        if (c.when == RefusedAtStart) {
             c.damage();
             const QByteArray storeBytes = TestSupport::readFile(HBPaths::storeFile());
             EXPECT_FALSE(HBObjectStore::shared()->setup());
@@ -481,16 +548,172 @@ TEST_F(HBFileManagerTest, CleanupKeepsEveryFileWhenTheStoreCannotVouchForIt)
             EXPECT_FALSE(HBObjectStore::shared()->openErrorMessage().isEmpty());
             EXPECT_EQ(TestSupport::readFile(HBPaths::storeFile()), storeBytes)
                 << "the store file is untouched";
+        } else if (c.when == BeforeStart) {
+            c.damage();
+            HBObjectStore::shared()->setup();
         } else {
             ASSERT_TRUE(HBObjectStore::shared()->setup());
             c.damage();
         }
-        runCleanup();
+        // As after the user removed items: no share of the folder is too large to go, so
+        // only the lookup stands between the files and their removal.
+        runCleanup(HBFileManager::CleanupOrigin::UserRemovedItems);
         EXPECT_EQ(storageEntries(), before);
     }
     HBObjectStore::shared()->close();
     QFile::remove(HBPaths::storeFile());
     QDir(HBFileManager::basePath()).removeRecursively();
+}
+
+// Many files unreferenced at once, with nobody having removed items, say that the store no
+// longer describes the folder: a routine clean-up then moves none of them and says so once.
+// After the user removed items the same clean-up goes ahead, and what it removes is held.
+TEST_F(HBFileManagerTest, CleanupStopsBeforeRemovingMuchOfTheFolder)
+{
+    QList<PasteboardItem *> items;
+    for (int i = 0; i < 10; ++i) {
+        items.append(makeItem(QString::number(i), T::NSStringPboardType, {{T::NSStringPboardType, "text"}}));
+        materialise(items.last());
+    }
+    QStringList orphaned;
+    for (int i = 0; i < 6; ++i) {
+        orphaned.append(items.at(i)->files().first()->path());
+        ASSERT_TRUE(items.at(i)->deleteEntityIgnoringFiles(true));
+    }
+    ASSERT_TRUE(mainContext()->saveAndWait());
+    const QStringList before = storageEntries();
+
+    QStringList told;
+    QObject::connect(&HBFileManager::sharedManager(), &HBFileManager::cleanupStopped, &m_guard,
+        [&told](const QString &message) { told.append(message); });
+    runCleanup();
+    runCleanup();
+    EXPECT_EQ(storageEntries(), before) << "nothing moved, nothing deleted";
+    ASSERT_EQ(told.size(), 1) << "the user is told once";
+    EXPECT_TRUE(told.first().contains(QStringLiteral("6 files")));
+
+    runCleanup(HBFileManager::CleanupOrigin::UserRemovedItems);
+    for (const QString &path : std::as_const(orphaned)) {
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(path).absolutePath())) << "its empty folder goes too";
+    }
+    QStringList held;
+    QDirIterator it(HBFileManager::holdingPath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        held.append(QFileInfo(it.next()).fileName());
+    EXPECT_EQ(held.size(), orphaned.size());
+    for (int i = 6; i < 10; ++i)
+        EXPECT_TRUE(QFileInfo::exists(items.at(i)->files().first()->path()));
+}
+
+// A removed file is held for a week: one an item names again (its record restored from a
+// backup, say) comes back to its place at the next clean-up; older ones are dropped.
+TEST_F(HBFileManagerTest, CleanupPutsBackHeldFilesAndDropsOldOnes)
+{
+    PasteboardItem *item
+        = makeItem(QStringLiteral("note"), T::NSStringPboardType, {{T::NSStringPboardType, "kept text"}});
+    materialise(item);
+    const QString path = item->files().first()->path();
+    const QString base = HBFileManager::basePath();
+    const QString relative = path.mid(base.size());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QString holding = HBFileManager::holdingPath();
+    const auto batch = [&](qint64 age) -> QString { return holding + u'/' + QString::number(now - age); };
+    // The item's file, held an hour ago, and an older copy of it held the day before.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(batch(3600) + relative).absolutePath()));
+    ASSERT_TRUE(QFile::rename(path, batch(3600) + relative));
+    ASSERT_TRUE(QDir(QFileInfo(path).absolutePath()).removeRecursively());
+    ASSERT_TRUE(TestSupport::writeFile(batch(24 * 3600) + relative, "older text"));
+    // A stray held six days ago stays; one held eight days ago goes.
+    const QString recent
+        = batch(6 * 24 * 3600) + QStringLiteral("/A0000000-0000-0000-0000-000000000000/a.txt");
+    const QString old = batch(8 * 24 * 3600) + QStringLiteral("/B0000000-0000-0000-0000-000000000000/b.txt");
+    ASSERT_TRUE(TestSupport::writeFile(recent, "recent"));
+    ASSERT_TRUE(TestSupport::writeFile(old, "old"));
+
+    runCleanup();
+    EXPECT_EQ(TestSupport::readFile(path), QByteArray("kept text")) << "the newest held copy comes back";
+    EXPECT_EQ(modeOf(QFileInfo(path).absolutePath()), 0700);
+    EXPECT_FALSE(QFileInfo::exists(batch(3600) + relative));
+    EXPECT_TRUE(QFileInfo::exists(recent));
+    EXPECT_FALSE(QFileInfo::exists(batch(8 * 24 * 3600)));
+}
+
+// A data folder moved, restored from a backup elsewhere or copied to a new disk keeps every
+// item whole: the records name written files by their place in it, records of an older store
+// that named them by absolute path are recognised in the storage folder they came from, and
+// the file lists handed out name the files where they are now. Moved twice, to check that a
+// store already relocated once follows again.
+TEST_F(HBFileManagerTest, AMovedDataFolderKeepsEveryItemWhole)
+{
+    const QString originalRoot = qEnvironmentVariable("XDG_DATA_HOME");
+    struct RestoreRoot
+    {
+        QString root;
+        ~RestoreRoot() { qputenv("XDG_DATA_HOME", root.toUtf8()); }
+    } restoreRoot{originalRoot};
+    struct Case
+    {
+        const char *name;
+        bool storedAbsolute;
+    };
+    const Case cases[] = {{"StoredByPlace", false}, {"StoredByAbsolutePath", true}};
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HBObjectStore::shared()->close();
+        qputenv("XDG_DATA_HOME", originalRoot.toUtf8());
+        QDir(HBPaths::applicationSupportDirectory()).removeRecursively();
+        ASSERT_TRUE(HBObjectStore::shared()->setup());
+        QList<HBObjectID> ids;
+        for (int i = 0; i < 6; ++i) {
+            PasteboardItem *item = makeItem(QStringLiteral("note %1").arg(i), T::NSStringPboardType,
+                {{T::NSStringPboardType, "text " + QByteArray::number(i)}});
+            materialise(item);
+            ASSERT_EQ(item->files().size(), 1);
+            ids.append(item->objectID());
+        }
+        const QStringList before = storageEntries();
+        const QString firstData = HBPaths::applicationSupportDirectory();
+        HBObjectStore::shared()->close();
+        EXPECT_EQ(queryStore(
+                      QStringLiteral("SELECT count(*) FROM PasteboardFile WHERE path LIKE 'Kelvora Files/%'"))
+                      .toInt(),
+            6)
+            << "written files are recorded by their place";
+        if (c.storedAbsolute) {
+            ASSERT_TRUE(StoreTestSupport::execFile(HBPaths::storeFile(),
+                QStringLiteral("UPDATE PasteboardFile SET path = '%1/' || path").arg(firstData)));
+        }
+
+        QString data = firstData;
+        for (int move = 0; move < 2; ++move) {
+            SCOPED_TRACE(move);
+            const QString root = TestSupport::home() + QStringLiteral("/moved %1").arg(++round);
+            ASSERT_TRUE(QDir().mkpath(root));
+            ASSERT_TRUE(QDir().rename(data, root + QStringLiteral("/Kelvora")));
+            qputenv("XDG_DATA_HOME", root.toUtf8());
+            data = HBPaths::applicationSupportDirectory();
+            ASSERT_TRUE(HBObjectStore::shared()->setup());
+            runCleanup();
+            runRecovery();
+            EXPECT_EQ(storageEntries(), before) << "no file removed, held or written again";
+            for (int i = 0; i < ids.size(); ++i) {
+                auto *item = mainContext()->objectWithID<PasteboardItem>(ids.at(i));
+                ASSERT_NE(item, nullptr);
+                ASSERT_EQ(item->files().size(), 1);
+                const QString path = item->files().first()->path();
+                EXPECT_TRUE(path.startsWith(data + QStringLiteral("/Kelvora Files/"))) << qPrintable(path);
+                EXPECT_EQ(TestSupport::readFile(path), "text " + QByteArray::number(i));
+                EXPECT_EQ(PasteboardItem::filesFromData(item->dataForType(T::NSFilenamesPboardType)),
+                    QStringList{path});
+                EXPECT_EQ(PasteboardItem::filesFromData(item->mainType()->data()), QStringList{path});
+            }
+            HBObjectStore::shared()->close();
+        }
+    }
+    qputenv("XDG_DATA_HOME", originalRoot.toUtf8());
+    ASSERT_TRUE(HBObjectStore::shared()->setup());
 }
 
 // Items of a store that is not kept get no files beside a store they will never be in.

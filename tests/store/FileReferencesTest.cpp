@@ -9,6 +9,7 @@
 #include "HBFileCoordinator.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
+#include "HBPaths.h"
 #include "PasteboardFile.h"
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -169,6 +171,47 @@ TEST_F(FileReferences, RenamedAndMovedFilesAreFollowedWithOneWatchPerFolder)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return item->hasMissingFile(); }));
     ASSERT_TRUE(TestSupport::writeFile(moved, "back"));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !item->hasMissingFile(); }));
+}
+
+// A file Kelvora wrote that the user moves into a folder of their own becomes theirs: it is
+// followed there, no longer removed with its item, and the folder it left goes.
+TEST_F(FileReferences, AWrittenFileMovedOutBecomesTheUsers)
+{
+    const QString folder
+        = HBPaths::storageDirectory() + QStringLiteral("/C0000000-0000-0000-0000-000000000000");
+    const QString written = folder + QStringLiteral("/note.txt");
+    ASSERT_TRUE(TestSupport::writeFile(written, "note"));
+    // The user's folder is watched for a file of theirs already on the shelf.
+    PasteboardItem *neighbour = addFileItem(userFile(QStringLiteral("keep/other.txt")));
+    PasteboardItem *item = PasteboardItem::create(context());
+    item->setTitle(QStringLiteral("note"));
+    PasteboardType *list = PasteboardType::create(context());
+    list->setType(T::NSFilenamesPboardType);
+    list->setData(PropertyList::xmlStringArray({written}));
+    item->addTypesObject(list);
+    item->setMainType(list);
+    PasteboardFile *file = PasteboardFile::create(context());
+    file->setPath(written);
+    item->addFilesObject(file);
+    ASSERT_TRUE(context()->saveAndWait());
+    ASSERT_TRUE(file->isRemovable());
+
+    HBFileCoordinator::shared().start();
+    const QString moved = TestSupport::home() + QStringLiteral("/keep/note.txt");
+    ASSERT_TRUE(QFile::rename(written, moved));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return file->path() == moved; }));
+    EXPECT_FALSE(file->isRemovable());
+    EXPECT_FALSE(file->bookmarkData().isEmpty()) << "followed like the user's other files";
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "the empty folder it left goes";
+    EXPECT_EQ(StoreTestSupport::queryFile(HBObjectStore::shared()->path(),
+                  QStringLiteral("SELECT isRemovable FROM PasteboardFile WHERE path = '%1'").arg(moved))
+                  .toLongLong(),
+        0);
+
+    ASSERT_TRUE(item->deleteEntity());
+    ASSERT_TRUE(neighbour->deleteEntity());
+    ASSERT_TRUE(context()->saveAndWait());
+    EXPECT_EQ(TestSupport::readFile(moved), QByteArray("note"));
 }
 
 TEST_F(FileReferences, AMoveReportedAfterDeletionChangesNothing)

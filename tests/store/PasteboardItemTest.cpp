@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 namespace {
@@ -186,12 +187,13 @@ TEST_F(PasteboardItemTest, LoadsItsSavedThumbnailWhenFetched)
 
 // Deleting an item removes the program's files and thumbnail from disk (unless told to
 // leave them), a file's folder only when nothing else is left in it, and never the
-// user's own files.
+// user's own files, nor a written file the user moved out of the storage folder.
 struct DeletionCase
 {
     const char *name;
     bool ignoreFiles;
     bool removable;
+    bool outsideStorage; // the file lies in a folder of the user's
     const char *neighbour; // another entry in the file's folder, or nullptr
     bool fileRemains;
     bool folderRemains;
@@ -205,7 +207,8 @@ class ItemDeletionTest : public StoreTest, public ::testing::WithParamInterface<
 TEST_P(ItemDeletionTest, RemovesFilesByTheRules)
 {
     const DeletionCase &c = GetParam();
-    const QString folder = HBPaths::storageDirectory() + QStringLiteral("/F1");
+    const QString folder = c.outsideStorage ? TestSupport::home() + QStringLiteral("/keep")
+                                            : HBPaths::storageDirectory() + QStringLiteral("/F1");
     const QString path = folder + QStringLiteral("/note.txt");
     const QString thumbnail = HBPaths::thumbnailsDirectory() + QStringLiteral("/thumb.png");
     ASSERT_TRUE(TestSupport::writeFile(path, "note"));
@@ -234,12 +237,50 @@ TEST_P(ItemDeletionTest, RemovesFilesByTheRules)
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, ItemDeletionTest,
-    ::testing::Values(DeletionCase{"RemovableAlone", false, true, nullptr, false, false, false},
-        DeletionCase{"RemovableWithNeighbour", false, true, "other.txt", false, true, false},
-        DeletionCase{"RemovableWithHiddenNeighbour", false, true, ".hidden", false, true, false},
-        DeletionCase{"UsersOwnFile", false, false, nullptr, true, true, false},
-        DeletionCase{"IgnoringFiles", true, true, nullptr, true, true, true}),
+    ::testing::Values(DeletionCase{"RemovableAlone", false, true, false, nullptr, false, false, false},
+        DeletionCase{"RemovableWithNeighbour", false, true, false, "other.txt", false, true, false},
+        DeletionCase{"RemovableWithHiddenNeighbour", false, true, false, ".hidden", false, true, false},
+        DeletionCase{"UsersOwnFile", false, false, false, nullptr, true, true, false},
+        DeletionCase{"RemovableMovedOutByTheUser", false, true, true, nullptr, true, true, false},
+        DeletionCase{"IgnoringFiles", true, true, false, nullptr, true, true, true}),
     [](const ::testing::TestParamInfo<DeletionCase> &row) { return std::string(row.param.name); });
+
+// A folder the program wrote (a promise's files) goes as a whole, with the UUID folder that
+// held it, without the caller waiting for its removal; one reached through a link out of
+// the storage folder is left alone.
+TEST_F(PasteboardItemTest, DeletionRemovesWrittenFoldersInTheBackground)
+{
+    const QString storage = HBPaths::storageDirectory();
+    const QString uuidFolder = storage + QStringLiteral("/D0000000-0000-0000-0000-000000000000");
+    const QString promised = uuidFolder + QStringLiteral("/Photos");
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(TestSupport::writeFile(promised + QStringLiteral("/sub/%1.jpg").arg(i), "jpg"));
+    const QString users = TestSupport::home() + QStringLiteral("/Pictures/album");
+    ASSERT_TRUE(TestSupport::writeFile(users + QStringLiteral("/one.jpg"), "jpg"));
+    const QString linkFolder = storage + QStringLiteral("/E0000000-0000-0000-0000-000000000000");
+    ASSERT_TRUE(QDir().mkpath(linkFolder));
+    ASSERT_TRUE(
+        QFile::link(TestSupport::home() + QStringLiteral("/Pictures"), linkFolder + QStringLiteral("/link")));
+
+    PasteboardItem *item = PasteboardItem::create();
+    for (const QString &path : QStringList{promised, linkFolder + QStringLiteral("/link/album")}) {
+        PasteboardFile *file = PasteboardFile::create();
+        file->setPath(path, false);
+        item->addFilesObject(file);
+    }
+    ASSERT_TRUE(mainContext()->saveAndWait());
+    EXPECT_TRUE(item->deleteEntity());
+    ASSERT_TRUE(mainContext()->saveAndWait());
+
+    EXPECT_FALSE(QFileInfo::exists(promised)) << "out of the way at once";
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        return QDir(storage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+            == QStringList{QStringLiteral("E0000000-0000-0000-0000-000000000000")};
+    }))
+        << qPrintable(
+               QDir(storage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' '));
+    EXPECT_TRUE(QFileInfo::exists(users + QStringLiteral("/one.jpg")));
+}
 
 TEST_F(PasteboardItemTest, DeletionSurvivesMissingFiles)
 {

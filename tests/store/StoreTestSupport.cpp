@@ -46,13 +46,27 @@ QVariant queryFile(const QString &path, const QString &sql)
     return result;
 }
 
-void overwriteRootPage(const QString &path, const QString &name)
+bool execFile(const QString &path, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+        && sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+void checkpoint(const QString &path)
 {
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     const int checkpoint = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     ASSERT_EQ(checkpoint, SQLITE_OK);
+}
+
+void overwriteRootPage(const QString &path, const QString &name)
+{
+    checkpoint(path);
     const qint64 page
         = queryFile(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '%1'").arg(name))
               .toLongLong();
