@@ -3,6 +3,7 @@
 
 #include "HBObjectContext.h"
 #include "HBPaths.h"
+#include "HBRegularFile.h"
 #include "HBSqliteConnection.h"
 #include "HBStoreSchema.h"
 #include "HBStoreSeal.h"
@@ -224,6 +225,15 @@ bool HBObjectStore::openFile(QString *error, bool *filesWithoutStore)
     // Nothing below writes to the file before migrate() has accepted it: opening, reading
     // the version and the quick check only read, so a file that is refused stays byte for
     // byte as it was.
+    // SQLite would wait for ever to read a FIFO (or a device) in the place of the file or of
+    // a journal beside it: nothing but regular files is opened.
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString file = m_path + QLatin1StringView(suffix);
+        if (HBRegularFile::kindOf(file) == HBRegularFile::Kind::Other) {
+            *error = QStringLiteral("“%1” is not a regular file").arg(QDir::toNativeSeparators(file));
+            return false;
+        }
+    }
     std::shared_ptr<HBSqliteConnection> connection
         = HBSqliteConnection::open(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
     if (!connection || !configure(*connection, error))

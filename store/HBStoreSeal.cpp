@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBStoreSeal.h"
 
+#include "HBRegularFile.h"
 #include "StoreLogging.h"
 
 #include <QFile>
@@ -79,10 +80,11 @@ bool seal(const QString &path, qint64 checkedAt)
 
 std::optional<qint64> intactCheck(const QString &path, qint64 now)
 {
-    QFile file(sealPath(path));
-    if (!file.open(QIODevice::ReadOnly))
+    // Read only when it is a regular file: a FIFO put in its place must not hold up the start.
+    const std::optional<QByteArray> line = HBRegularFile::read(sealPath(path), 256);
+    if (!line)
         return std::nullopt;
-    const QList<QByteArray> fields = file.read(256).trimmed().split(' ');
+    const QList<QByteArray> fields = line->trimmed().split(' ');
     if (fields.size() != 9 || fields.first() != "kelvora-seal-1")
         return std::nullopt;
     const qint64 checkedAt = fields.last().toLongLong();

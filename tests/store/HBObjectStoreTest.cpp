@@ -19,8 +19,13 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using StoreTestSupport::queryFile;
 
@@ -1022,6 +1027,60 @@ TEST(StoreSeal, IsMadeAtExitAndBrokenByTheNextSave)
     EXPECT_FALSE(broken.setup(path));
     EXPECT_FALSE(broken.seal());
     broken.close();
+}
+
+// A FIFO (or any file that is not a regular one) in the place of the store, a journal or
+// the seal is never opened: SQLite and the seal's reader would wait for a writer that never
+// comes, and with them every later `kelvora` command. The store beside a special seal is
+// sound and opens; one that is itself special, or has a special journal, is refused as
+// unusable and left alone.
+TEST(StoreSetUp, NeverWaitsOnASpecialFile)
+{
+    const QString path = HBPaths::storeFile();
+    struct Case
+    {
+        const char *suffix;
+        bool opens;
+    };
+    for (const Case &c :
+        {Case{"-sealed", true}, Case{"", false}, Case{"-wal", false}, Case{"-journal", false}}) {
+        SCOPED_TRACE(std::string("a FIFO at Harbrook.sqlite") + c.suffix);
+        for (const char *suffix : {"", "-wal", "-shm", "-journal", "-sealed"})
+            QFile::remove(path + QString::fromLatin1(suffix));
+        if (*c.suffix)
+            makeStoreWithFiles(path);
+        HBObjectStore::shared()->close();
+        const QByteArray fifo = QFile::encodeName(path + QString::fromLatin1(c.suffix));
+        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+
+        auto opened = std::async(std::launch::async, [&path] {
+            HBObjectStore::beginIntegrityCheck();
+            HBObjectStore store;
+            const bool ok = store.setup(path);
+            const int items = ok ? store.defaultContext()->countItems() : -1;
+            const QString message = store.openErrorMessage();
+            store.close();
+            return std::make_pair(items, message);
+        });
+        if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Lets a reader that waits see the end of the FIFO, so that the test ends.
+            for (int i = 0;
+                 i < 50 && opened.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready;
+                 ++i) {
+                const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+            }
+            ADD_FAILURE() << "setup() waited on the FIFO";
+        }
+        const auto [items, message] = opened.get();
+        EXPECT_EQ(items, c.opens ? 50 : -1);
+        if (!c.opens)
+            EXPECT_TRUE(message.contains(QStringLiteral("not a regular file"))) << message.toStdString();
+        QFileInfo info(QFile::decodeName(fifo));
+        EXPECT_TRUE(info.exists() && !info.isFile()) << "the FIFO stays as it was";
+        QFile::remove(QFile::decodeName(fifo));
+    }
 }
 
 TEST(StoreSetUp, OpensTheDefaultFileWhenAskedForTheDefaultContext)
