@@ -1075,8 +1075,9 @@ TEST(StoreSetUp, NeverWaitsOnASpecialFile)
         }
         const auto [items, message] = opened.get();
         EXPECT_EQ(items, c.opens ? 50 : -1);
-        if (!c.opens)
+        if (!c.opens) {
             EXPECT_TRUE(message.contains(QStringLiteral("not a regular file"))) << message.toStdString();
+        }
         QFileInfo info(QFile::decodeName(fifo));
         EXPECT_TRUE(info.exists() && !info.isFile()) << "the FIFO stays as it was";
         QFile::remove(QFile::decodeName(fifo));
