@@ -38,6 +38,9 @@ class HBFileManager : public QObject
 
 public:
     using Completion = std::function<void()>;
+    /// Told whether the item's files are recorded: false when the store refused the save
+    /// of its file records (the files written for it are removed again) or keeps nothing.
+    using Recorded = std::function<void(bool recorded)>;
 
     /// The shared manager, made on first use, which must be on the main thread.
     static HBFileManager &sharedManager();
@@ -49,6 +52,9 @@ public:
     /// thread once the item's files are recorded and merged into the default context.
     void makeFileForItemIfNeeded(
         PasteboardItem *item, const Pasteboard *pasteboard = nullptr, Completion completion = {});
+    /// The same, with `recorded` told (on the main thread, once the records are merged)
+    /// whether the item's file records were saved: the answer an add gives its caller.
+    void makeFileForItemIfNeeded(PasteboardItem *item, const Pasteboard *pasteboard, Recorded recorded);
 
     /// Queues the removal of written files that no file record names (with their then
     /// empty folders). `completion`, if any, runs on the main thread afterwards. Removes
@@ -134,7 +140,7 @@ private:
     QString pathForNewFile(const QString &extension, const QString &title, bool useTitleName);
     void startDownload(const QUrl &url, const HBObjectID &itemId, const QString &title);
     void cleanupNow();
-    void materialiseNow(const HBObjectID &id, QPointer<PasteboardItem> original, Completion completion);
+    void materialiseNow(const HBObjectID &id, QPointer<PasteboardItem> original, Recorded recorded);
     QList<HBObjectID> prepareUnwrittenItems();
     static bool writesContentFromRepresentations(const PasteboardItem *item);
 
