@@ -70,9 +70,10 @@ AppDelegate::AppDelegate(QObject *parent)
     handlers.reopen = [this] { applicationShouldHandleReopen(); };
 
     // Every item the intake makes gets its files written or recorded by the file manager.
-    HBPasteboardHelper::sharedHelper().setFileMaker([](PasteboardItem *item, const Pasteboard *pasteboard) {
-        HBFileManager::sharedManager().makeFileForItemIfNeeded(item, pasteboard);
-    });
+    HBPasteboardHelper::sharedHelper().setFileMaker(
+        [](PasteboardItem *item, const Pasteboard *pasteboard, const HBPasteboardHelper::Recorded &recorded) {
+            HBFileManager::sharedManager().makeFileForItemIfNeeded(item, pasteboard, recorded);
+        });
     // Content refused for its size, or for a store another program keeps locked, is a
     // refusal a beep cannot explain.
     HBPasteboardHelper::sharedHelper().setRefusalHandler(
@@ -149,6 +150,12 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::setupCoreData()
 {
     HBObjectStore *store = HBObjectStore::shared();
+    // Damage found while the program runs stops the store's writes; the user hears of it
+    // once.
+    connect(store, &HBObjectStore::damaged, this, [this](const QString &message) {
+        if (!std::exchange(m_toldOfDamage, true))
+            m_presentMessage(QStringLiteral("Kelvora"), message);
+    });
     if (store->setup()) {
         // What an earlier run saved but ended before writing is written after the first
         // frame: finding it reads every item.
@@ -173,14 +180,20 @@ bool AppDelegate::addItemsWithArray(const QStringList &paths, const Outcome &out
     // Announced once saved; a store locked by another program delays that, and a failed
     // save has already taken the unsaved item out of the context again.
     return HBPasteboardHelper::sharedHelper().saveNewItem(item, [outcome](PasteboardItem *saved, bool ok) {
-        if (ok) {
-            HBNotificationCenter::defaultCenter()->post(HBNotifications::DidAddItem, saved);
-            HBFileManager::sharedManager().makeFileForItemIfNeeded(saved);
-        } else {
-            QApplication::beep();
+        const auto answer = [outcome](bool added) {
+            if (!added)
+                QApplication::beep();
+            if (outcome)
+                outcome(added);
+        };
+        if (!ok) {
+            answer(false);
+            return;
         }
-        if (outcome)
-            outcome(ok);
+        HBNotificationCenter::defaultCenter()->post(HBNotifications::DidAddItem, saved);
+        // Added once its file records are saved as well.
+        HBFileManager::sharedManager().makeFileForItemIfNeeded(
+            saved, nullptr, HBFileManager::Recorded(answer));
     });
 }
 

@@ -51,7 +51,8 @@ public:
 
     /// Files handed over from outside (command line, file manager, a second launch).
     /// Beeps and adds nothing for an empty list. False when nothing was added; true when
-    /// the item was added or waits for a locked store (`outcome` says which in the end).
+    /// the item was added or waits for a locked store (`outcome` says which in the end:
+    /// true only once the item's file records are saved as well).
     bool openFiles(const QStringList &paths, const Outcome &outcome = {});
     /// Makes one item of the paths, saves it and announces it; beeps when none results or
     /// its save finally fails.
@@ -144,4 +145,5 @@ private:
     bool m_presentationDue = false;
     bool m_quitting = false;
     bool m_firstFrameShown = false;
+    bool m_toldOfDamage = false;
 };

@@ -151,9 +151,9 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    // The store's integrity check reads the whole file (unless the last clean exit sealed it
-    // and nobody touched it since); begun now, it overlaps the start of the widget
-    // application instead of delaying the first frame.
+    // The store's integrity check reads the whole file, at every start; begun now, it
+    // overlaps the start of the widget application instead of delaying the first frame, and
+    // a check that outlasts it holds up the store's writes rather than the shelf.
     HBObjectStore::beginIntegrityCheck();
     QApplication app(argc, argv);
     setIdentity();
@@ -236,8 +236,8 @@ int main(int argc, char **argv)
     if (parser.isSet(toggleOption))
         delegate.toggleShelf();
     const int status = QApplication::exec();
-    // A file being written is finished and recorded before the program ends; then the store
-    // is sealed, so that the next launch need not read all of it to know it is sound.
+    // A file being written is finished and recorded before the program ends; then every
+    // change is written into the store file itself, its log emptied.
     HBFileManager::sharedManager().shutdown();
     HBObjectStore::shared()->seal();
     return status;

@@ -11,8 +11,9 @@
 // Beside it, the same 10,000 items with the setting that leaves out the welcome window at
 // launch: the shelf alone, as after the welcome window has closed (it closes itself once it
 // stops being the active window, and its controller goes 0.2 s later).
-// The stores are as a clean exit leaves them (sealed, so not checked again at start); the
-// same 10,000 items unsealed show what the check of every page adds when it runs.
+// The stores are as a clean exit leaves them (the log emptied into the file); the same
+// 10,000 items as a crash leaves them, with their log, go beside them. Every start checks
+// every page of the store, on a thread of its own begun before the application object.
 // Needs an X display (eval "$(scripts/display.sh)") and, for Kelvora's single-instance
 // check, a session bus (dbus-run-session).
 #include "BenchHome.h"
@@ -298,7 +299,7 @@ int main(int argc, char **argv)
         }
         record(startUp(kelvora, one), k1Ms, k1MiB);
         record(startUp(kelvora, tenThousand), k10000Ms, k10000MiB);
-        // Ended by a signal that can't be caught, it never seals its store.
+        // Ended by a signal that can't be caught, it leaves its log beside the store.
         record(startUp(kelvora, unsealed), uncheckedMs, uncheckedMiB);
         const Sample bi = idle(bare, empty);
         const Sample ki = idle(kelvora, tenThousand);
@@ -334,7 +335,7 @@ int main(int argc, char **argv)
     line("kelvora, 10,000 items peak", k10000MiB, "MiB");
     std::printf("  per 1,000 items                    %.2f ms  %.2f MiB  [goal <= 0.5 ms, 0.3 MiB]\n",
         (k10000Ms.median() - k1Ms.median()) / 9.999, (k10000MiB.median() - k1MiB.median()) / 9.999);
-    line("kelvora, 10,000 items, not sealed", uncheckedMs, "ms ");
+    line("kelvora, 10,000 items, log left", uncheckedMs, "ms ");
     std::printf("idle resident memory:\n");
     line("bare window", bareIdle, "MiB");
     line("kelvora, 10,000 items", k10000Idle, "MiB");

@@ -205,10 +205,19 @@ void HBFileManager::onMainThread(std::function<void()> step)
 void HBFileManager::makeFileForItemIfNeeded(
     PasteboardItem *item, const Pasteboard *pasteboard, Completion completion)
 {
+    Recorded recorded;
+    if (completion)
+        recorded = [completion = std::move(completion)](bool) { completion(); };
+    makeFileForItemIfNeeded(item, pasteboard, std::move(recorded));
+}
+
+void HBFileManager::makeFileForItemIfNeeded(
+    PasteboardItem *item, const Pasteboard *pasteboard, Recorded recorded)
+{
     Q_UNUSED(pasteboard);
     if (!item) {
-        if (completion)
-            onMainThread(std::move(completion));
+        if (recorded)
+            onMainThread([recorded = std::move(recorded)] { recorded(false); });
         return;
     }
     if (item->objectID().isTemporary()) {
@@ -217,36 +226,41 @@ void HBFileManager::makeFileForItemIfNeeded(
     }
     const HBObjectID id = item->objectID();
     const QPointer<PasteboardItem> original(item);
-    enqueue([this, id, original, completion = std::move(completion)]() mutable {
-        materialiseNow(id, original, std::move(completion));
+    enqueue([this, id, original, recorded = std::move(recorded)]() mutable {
+        materialiseNow(id, original, std::move(recorded));
     });
 }
 
-void HBFileManager::materialiseNow(
-    const HBObjectID &id, QPointer<PasteboardItem> original, Completion completion)
+void HBFileManager::materialiseNow(const HBObjectID &id, QPointer<PasteboardItem> original, Recorded recorded)
 {
     m_jobWritten.clear();
     m_jobIconFile.clear();
     HBObjectStore *store = HBObjectStore::shared();
     // A store running in memory is never kept: nothing is written for its items beside a
     // store file they will never be in.
+    bool saved = false;
     if (!id.isTemporary() && !id.isNull() && !store->openError()) {
         std::unique_ptr<HBObjectContext> context = store->newContext();
         if (auto *copy = context->objectWithID<PasteboardItem>(id); copy && !copy->isDeleted()) {
             actuallyMakeFileForItemIfNeeded(copy);
             QString error;
-            if (!context->saveAndWait(&error)) {
+            saved = context->saveAndWait(&error);
+            if (!saved) {
                 qCWarning(lcIntake, "[DEBUG] Could not record the files of an item: %s", qPrintable(error));
                 for (const QString &path : std::as_const(m_jobWritten))
                     removeWrittenFile(path);
                 m_jobIconFile.clear();
             }
+        } else {
+            // Removed before its files came, nothing of it is left to record; or not read,
+            // from a store that turned out damaged.
+            saved = store->keepsItems();
         }
     }
     const QString iconFile = std::exchange(m_jobIconFile, QString());
     m_jobWritten.clear();
     // The context's save is merged into the default context before this step runs.
-    onMainThread([id, original, iconFile, completion = std::move(completion)] {
+    onMainThread([id, original, iconFile, saved, recorded = std::move(recorded)] {
         PasteboardItem *passed = original.data();
         if (!passed && !id.isTemporary() && !id.isNull())
             passed = HBObjectStore::shared()->defaultContext()->objectWithID<PasteboardItem>(id);
@@ -256,8 +270,8 @@ void HBFileManager::materialiseNow(
             if (!iconFile.isEmpty())
                 passed->updateIconWithURL(QUrl::fromLocalFile(iconFile));
         }
-        if (completion)
-            completion();
+        if (recorded)
+            recorded(saved);
         if (PasteboardItem *still = guard.data())
             postIconChanged(still);
     });

@@ -39,6 +39,9 @@ class HBFileManager : public QObject
 
 public:
     using Completion = std::function<void()>;
+    /// Told whether the item's files are recorded: false when the store refused the save
+    /// of its file records (the files written for it are removed again) or keeps nothing.
+    using Recorded = std::function<void(bool recorded)>;
 
     /// The shared manager, made on first use, which must be on the main thread.
     static HBFileManager &sharedManager();
@@ -50,6 +53,9 @@ public:
     /// thread once the item's files are recorded and merged into the default context.
     void makeFileForItemIfNeeded(
         PasteboardItem *item, const Pasteboard *pasteboard = nullptr, Completion completion = {});
+    /// The same, with `recorded` told (on the main thread, once the records are merged)
+    /// whether the item's file records were saved: the answer an add gives its caller.
+    void makeFileForItemIfNeeded(PasteboardItem *item, const Pasteboard *pasteboard, Recorded recorded);
 
     /// Why a clean-up runs: routinely (at start), or right after the user removed items,
     /// when many files going at once is what the user asked for.
@@ -167,7 +173,7 @@ private:
     /// Puts back from the holding folder every missing file that `referenced` names, and
     /// drops what has been held for longer than the holding time.
     void restoreHeldFiles(const QSet<QString> &referenced);
-    void materialiseNow(const HBObjectID &id, QPointer<PasteboardItem> original, Completion completion);
+    void materialiseNow(const HBObjectID &id, QPointer<PasteboardItem> original, Recorded recorded);
     QList<HBObjectID> prepareUnwrittenItems();
     static bool writesContentFromRepresentations(const PasteboardItem *item);
 

@@ -371,12 +371,13 @@ bool HBPasteboardHelper::addItemsWithFilePaths(const QStringList &paths, const I
     for (qsizetype i = 0; i < items.size(); ++i)
         tally->expect();
     const bool added = saveNewItems(items, [this, postSave, tally](PasteboardItem *saved, bool ok) {
-        if (ok) {
-            if (m_fileMaker)
-                m_fileMaker(saved, nullptr);
-            if (postSave)
-                postSave(saved);
+        if (ok && m_fileMaker) {
+            // The item answers once its file records are saved as well.
+            tally->expect();
+            m_fileMaker(saved, nullptr, [tally](bool recorded) { tally->answer(recorded); });
         }
+        if (ok && postSave)
+            postSave(saved);
         tally->answer(ok);
     });
     tally->answer(added);
@@ -394,14 +395,21 @@ bool HBPasteboardHelper::finishItem(PasteboardItem *item, const Pasteboard *past
     // files without it.
     auto source = std::make_shared<const Pasteboard *>(pasteboard);
     const bool kept = saveNewItem(item, [this, source, postSave, outcome](PasteboardItem *saved, bool ok) {
-        if (ok) {
-            if (m_fileMaker)
-                m_fileMaker(saved, *source);
-            if (postSave)
+        if (!ok || !m_fileMaker) {
+            if (ok && postSave)
                 postSave(saved);
+            if (outcome)
+                outcome(ok);
+            return;
         }
-        if (outcome)
-            outcome(ok);
+        // The add answers once the item's file records are saved too, and never before
+        // postSave has run.
+        auto tally = std::make_shared<OutcomeTally>(outcome);
+        tally->expect();
+        m_fileMaker(saved, *source, [tally](bool recorded) { tally->answer(recorded); });
+        if (postSave)
+            postSave(saved);
+        tally->answer(true);
     });
     *source = nullptr;
     return kept;

@@ -33,10 +33,14 @@ public:
     /// Receives the new item. Pre-save: the item is complete in memory, not yet saved.
     /// Post-save: it is saved and its files are queued. Either may be empty.
     using ItemCallback = std::function<void(PasteboardItem *item)>;
+    /// Told once whether an item's file records were saved.
+    using Recorded = std::function<void(bool recorded)>;
     /// Queues the writing of an item's files (the file manager's makeFileForItemIfNeeded).
     /// `pasteboard` is the one the item came from, or nullptr for items made from file
     /// paths; it is valid only during the call, so whatever is needed later is copied.
-    using FileMaker = std::function<void(PasteboardItem *item, const Pasteboard *pasteboard)>;
+    /// `recorded` must be called once, now or later: the add's outcome waits for it.
+    using FileMaker
+        = std::function<void(PasteboardItem *item, const Pasteboard *pasteboard, const Recorded &recorded)>;
     /// Takes a drop whose main type is a files promise; true when it made a (pending) item.
     using PromisedFilesHandler = std::function<bool(
         const HBDraggingInfo *info, const ItemCallback &preSave, const ItemCallback &postSave)>;
@@ -45,9 +49,10 @@ public:
     using PasteboardLookup = std::function<Pasteboard *(const QString &name)>;
     /// Tells the user why content was refused (the message is ready to show).
     using RefusalHandler = std::function<void(const QString &message)>;
-    /// The final answer of an add, run once: true when its items are saved (after postSave
-    /// ran and their files were queued), false when nothing was kept. It runs before the
-    /// call returns when the answer is known then, later when the save waits for the store.
+    /// The final answer of an add, run once: true when its items and their file records are
+    /// saved (after postSave ran), false when they were not all kept. It runs later than
+    /// the call, once the file maker has answered, or before the call returns when the
+    /// answer is known then.
     using Outcome = std::function<void(bool added)>;
     /// Told once whether a new item was saved; on false the item has left its context.
     using SaveDone = std::function<void(PasteboardItem *item, bool saved)>;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBDesktopEntryIndex.h"
 
+#include "HBRegularFile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -209,11 +211,13 @@ void HBDesktopEntryIndex::load()
             if (seenIds.contains(id))
                 continue;
             seenIds.insert(id);
-            QFile file(path);
-            // A desktop file is small; anything huge is not one, and is not read whole.
-            if (file.size() > 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+            // A desktop file is small; anything huge is not one, and is not read whole. A
+            // FIFO or device named like one is never read.
+            constexpr qint64 largest = 1024 * 1024;
+            const std::optional<QByteArray> bytes = HBRegularFile::read(path, largest + 1);
+            if (!bytes || bytes->size() > largest)
                 continue;
-            if (auto entry = parse(file.readAll(), m_locale)) {
+            if (auto entry = parse(*bytes, m_locale)) {
                 entry->id = id;
                 entry->path = path;
                 m_entries.append(*entry);

@@ -3,6 +3,7 @@
 
 #include "FileBookmark.h"
 #include "HBPaths.h"
+#include "HBRegularFile.h"
 #include "SettingsLogging.h"
 #include "XdgAutostart.h"
 
@@ -79,8 +80,24 @@ QList<std::pair<QString, QVariant>> HBUserDefaults::setupDefaults()
     };
 }
 
+namespace {
+
+// The settings file, or none when something other than a regular file is in its place: a
+// FIFO would hold up the start for ever. The settings then live in memory for this run.
+QString usableSettingsFile()
+{
+    const QString file = HBPaths::settingsFile();
+    if (HBRegularFile::kindOf(file) != HBRegularFile::Kind::Other)
+        return file;
+    qCWarning(lcSettings).noquote() << "DEBUG:" << file
+                                    << "is not a regular file; settings changed now are not kept";
+    return QString();
+}
+
+} // namespace
+
 HBUserDefaults::HBUserDefaults()
-    : m_settings(std::make_unique<QSettings>(HBPaths::settingsFile(), QSettings::IniFormat))
+    : m_settings(std::make_unique<QSettings>(usableSettingsFile(), QSettings::IniFormat))
 {
     // QSettings would make the folder with the umask's mode when it first writes.
     HBPaths::makePrivateDirectory(QFileInfo(HBPaths::settingsFile()).absolutePath());

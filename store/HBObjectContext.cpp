@@ -181,10 +181,9 @@ qint64 tieKey(const HBObjectID &id)
     return id.rowId > 0 ? id.rowId : std::numeric_limits<qint64>::max() / 2 - id.rowId;
 }
 
-QString sqliteError(sqlite3 *db)
-{
-    return QString::fromUtf8(sqlite3_errmsg(db));
-}
+/// How long a worker's save waits for the check of the file begun at launch: its reading a
+/// large store from a slow disk.
+constexpr std::chrono::milliseconds kVerdictWait{120000};
 
 } // namespace
 
@@ -194,6 +193,15 @@ HBObjectContext::HBObjectContext(
     , m_connection(std::move(connection))
     , m_isDefault(isDefault)
 { }
+
+QString HBObjectContext::failure() const
+{
+    const QString message = m_connection->errorMessage();
+    // A file found corrupt here is damaged for every connection: the store stops writing.
+    if (m_store)
+        m_store->noteFailure(sqlite3_extended_errcode(m_connection->handle()), message);
+    return message;
+}
 
 HBObjectContext::~HBObjectContext()
 {
@@ -260,8 +268,11 @@ bool HBObjectContext::readRow(HBEntity entity, qint64 rowId, QVariantList *value
         return false;
     HBStatementReset reset(statement);
     sqlite3_bind_int64(statement, 1, rowId);
-    if (sqlite3_step(statement) != SQLITE_ROW)
+    if (const int rc = sqlite3_step(statement); rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE)
+            failure();
         return false;
+    }
     const int fieldCount = int(HBEntityDescription::of(entity).columns.size());
     const HBStoredRow row(statement, 0);
     values->clear();
@@ -281,8 +292,11 @@ bool HBObjectContext::readField(const HBManagedObject *object, int field, QVaria
         return false;
     HBStatementReset reset(statement);
     sqlite3_bind_int64(statement, 1, object->m_rowId);
-    if (sqlite3_step(statement) != SQLITE_ROW)
+    if (const int rc = sqlite3_step(statement); rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE)
+            failure();
         return false;
+    }
     // The row holds the one field: every field before it counts as left out.
     *value = HBStoredRow(statement, 0, bit(field) - 1).value(field);
     return true;
@@ -424,7 +438,7 @@ QList<HBManagedObject *> HBObjectContext::executeFetchRequest(const HBFetchReque
         sqlite3_stmt *statement = m_connection->statement(sql);
         if (!statement) {
             if (error)
-                *error = m_connection->errorMessage();
+                *error = failure();
             return {};
         }
         HBStatementReset reset(statement);
@@ -481,7 +495,7 @@ QList<HBManagedObject *> HBObjectContext::executeFetchRequest(const HBFetchReque
         }
         if (rc != SQLITE_DONE) {
             if (error)
-                *error = sqliteError(m_connection->handle());
+                *error = failure();
             results.clear();
         }
     }
@@ -534,7 +548,7 @@ int HBObjectContext::countForFetchRequest(const HBFetchRequest &request, QString
             QStringLiteral("SELECT count(*) FROM ") + HBEntityDescription::of(request.entity).name);
         if (!statement) {
             if (error)
-                *error = m_connection->errorMessage();
+                *error = failure();
             return 0;
         }
         HBStatementReset reset(statement);
@@ -600,7 +614,7 @@ QList<qint64> HBObjectContext::fetchItemIDs(QString *error)
     sqlite3_stmt *statement = m_connection->statement(sql);
     if (!statement) {
         if (error)
-            *error = m_connection->errorMessage();
+            *error = failure();
         return {};
     }
     HBStatementReset reset(statement);
@@ -609,7 +623,7 @@ QList<qint64> HBObjectContext::fetchItemIDs(QString *error)
         ids.append(sqlite3_column_int64(statement, 0));
     if (rc != SQLITE_DONE) {
         if (error)
-            *error = sqliteError(m_connection->handle());
+            *error = failure();
         return {};
     }
     return ids;
@@ -644,10 +658,9 @@ QList<PasteboardItem *> HBObjectContext::itemsWithIDs(const QList<qint64> &ids)
             while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
                 objectFromRow(HBEntity::Item, HBStoredRow(statement, 0), awoken);
             if (rc != SQLITE_DONE)
-                qCWarning(lcStore, "[DEBUG] Could not read items: %s",
-                    qPrintable(sqliteError(m_connection->handle())));
+                qCWarning(lcStore, "[DEBUG] Could not read items: %s", qPrintable(failure()));
         } else {
-            qCWarning(lcStore, "[DEBUG] Could not read items: %s", qPrintable(m_connection->errorMessage()));
+            qCWarning(lcStore, "[DEBUG] Could not read items: %s", qPrintable(failure()));
         }
     }
     for (HBManagedObject *awake : std::as_const(awoken))
@@ -865,7 +878,7 @@ QList<HBObjectContext::ItemFilePaths> HBObjectContext::fetchItemsWithFilesOnlyIn
     sqlite3_stmt *statement = m_connection->statement(sql);
     if (!statement) {
         if (error)
-            *error = m_connection->errorMessage();
+            *error = failure();
         return {};
     }
     HBStatementReset reset(statement);
@@ -887,7 +900,7 @@ QList<HBObjectContext::ItemFilePaths> HBObjectContext::fetchItemsWithFilesOnlyIn
     }
     if (rc != SQLITE_DONE) {
         if (error)
-            *error = sqliteError(m_connection->handle());
+            *error = failure();
         return {};
     }
     return result;
@@ -1053,7 +1066,7 @@ bool HBObjectContext::writeChanges(QHash<HBManagedObject *, qint64> &newIds, QSt
     sqlite3 *db = m_connection->handle();
     const auto fail = [&] {
         if (error)
-            *error = sqliteError(db);
+            *error = failure();
         return false;
     };
     const auto relationshipValue = [&](const HBManagedObject *object, int field) -> QVariant {
@@ -1179,13 +1192,32 @@ bool HBObjectContext::saveAndWait(QString *error, int *code)
         *code = SQLITE_OK;
     if (!hasChanges())
         return true;
+    // Nothing is written before the check of the file has found it sound, nor ever again
+    // once it was found damaged. The main thread does not wait: its save fails as busy, as
+    // for a store another program holds, and its callers try again.
+    if (m_store) {
+        using namespace std::chrono_literals;
+        const HBObjectStore::Verdict verdict = m_store->waitForVerdict(m_isDefault ? 0ms : kVerdictWait);
+        if (verdict != HBObjectStore::Verdict::Sound) {
+            const bool checking = verdict == HBObjectStore::Verdict::Checking;
+            if (code)
+                *code = checking ? SQLITE_BUSY : SQLITE_CORRUPT;
+            if (error)
+                *error = checking ? QStringLiteral("the item store is still being checked")
+                                  : QStringLiteral("the item store is damaged");
+            return false;
+        }
+    }
     QHash<HBManagedObject *, qint64> newIds;
     {
         QMutexLocker lock(&m_connection->mutex());
         // Read before the rollback, which answers with a code of its own.
         const auto failureCode = [&] {
+            const int failed = sqlite3_extended_errcode(m_connection->handle());
             if (code)
-                *code = sqlite3_extended_errcode(m_connection->handle());
+                *code = failed;
+            if (m_store)
+                m_store->noteFailure(failed, m_connection->errorMessage());
         };
         if (!m_connection->exec("BEGIN IMMEDIATE", error)) {
             failureCode();

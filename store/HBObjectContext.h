@@ -164,6 +164,9 @@ private:
         const std::function<std::optional<qint64>(const PasteboardItem *)> &inMemory);
 
     HBObjectContext(HBObjectStore *store, std::shared_ptr<HBSqliteConnection> connection, bool isDefault);
+    /// The connection's last error, told to the store so that damage stops its writes.
+    /// Called with the connection's lock held.
+    QString failure() const;
 
     QHash<qint64, HBManagedObject *> &objects(HBEntity entity) { return m_objects[int(entity)]; }
     HBManagedObject *makeObject(HBEntity entity);

@@ -3,9 +3,10 @@
 
 #include "HBObjectContext.h"
 #include "HBPaths.h"
+#include "HBRegularFile.h"
 #include "HBSqliteConnection.h"
+#include "HBStoreFileStamp.h"
 #include "HBStoreSchema.h"
-#include "HBStoreSeal.h"
 #include "HBStoredPath.h"
 #include "StoreLogging.h"
 
@@ -32,6 +33,9 @@ constexpr int kWorkerBusyTimeoutMs = 5000;
 /// How long the main thread's connection waits for another writer: less than a frame, so
 /// that a store another process holds locked fails a save rather than freezing the shelf.
 constexpr int kMainThreadBusyTimeoutMs = 12;
+/// How long opening the store waits for the check begun at launch before it opens the file
+/// without writing and lets the check end on its own.
+constexpr std::chrono::milliseconds kEarlyCheckWait{20};
 
 // Connection settings that SQLite does not keep in the file.
 bool configure(HBSqliteConnection &connection, QString *error)
@@ -118,10 +122,9 @@ PendingCheck &pendingCheck()
     return pending;
 }
 
-// Waits for an early check of `path` and, when it found the file as it is now sound, gives
-// the time of that check. The check is used once; a check of another file is dropped. When
-// none was begun for `path`, the seal of the last clean exit stands in for it.
-std::optional<qint64> takeSoundEarlyVerdict(const QString &path)
+// The check begun early for `path`, taken once; invalid when none was begun for it (a check
+// of another file is dropped).
+std::future<EarlyVerdict> takeEarlyCheck(const QString &path)
 {
     PendingCheck &pending = pendingCheck();
     std::future<EarlyVerdict> future;
@@ -132,11 +135,34 @@ std::optional<qint64> takeSoundEarlyVerdict(const QString &path)
         checkedPath = std::exchange(pending.path, QString());
     }
     if (!future.valid() || checkedPath != path)
-        return HBStoreSeal::intactCheck(path, secondsNow());
-    const EarlyVerdict verdict = future.get();
+        return {};
+    return future;
+}
+
+// The time of an early check that found the file at `path`, as it is now, sound.
+std::optional<qint64> soundCheckTime(const EarlyVerdict &verdict, const QString &path)
+{
     if (!verdict.sound || !(verdict.stamp == HBStoreFileStamp::of(path)))
         return std::nullopt;
     return verdict.checkedAt;
+}
+
+bool isPrimary(int code, int primary)
+{
+    return (code & 0xff) == primary;
+}
+
+// Whether the connection's file already keeps its changes in a write-ahead log, so that
+// switching it to one writes nothing.
+bool usesWriteAheadLog(HBSqliteConnection &connection)
+{
+    sqlite3_stmt *statement = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(connection.handle(), "PRAGMA journal_mode", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        wal = qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)), "wal") == 0;
+    sqlite3_finalize(statement);
+    return wal;
 }
 
 } // namespace
@@ -151,13 +177,6 @@ void HBObjectStore::beginIntegrityCheck(const QString &path)
     std::lock_guard lock(pending.mutex);
     earlier = std::move(pending.verdict);
     pending.path = file;
-    // A file exactly as Kelvora sealed it at its last clean exit needs no reading at all.
-    if (const std::optional<qint64> checkedAt = HBStoreSeal::intactCheck(file, secondsNow())) {
-        std::promise<EarlyVerdict> sealed;
-        sealed.set_value({true, HBStoreFileStamp::of(file), *checkedAt});
-        pending.verdict = sealed.get_future();
-        return;
-    }
     pending.verdict = std::async(std::launch::async, runEarlyCheck, file);
 }
 
@@ -219,13 +238,27 @@ QString HBObjectStore::storageFolder() const
 bool HBObjectStore::openFile(QString *error, bool *filesWithoutStore)
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    // A quick check begun early (beginIntegrityCheck()) of this very file, unchanged since,
-    // stands for the one below, and so does the seal of the last clean exit. Both are taken
-    // before this connection opens, as opening makes the write-ahead log beside the file.
-    std::optional<qint64> checkedAt = takeSoundEarlyVerdict(m_path);
-    // Nothing below writes to the file before migrate() has accepted it: opening, reading
-    // the version and the quick check only read, so a file that is refused stays byte for
-    // byte as it was.
+    // A quick check begun early (beginIntegrityCheck()) of this very file stands for the one
+    // below when it found the file as it still is sound. It is taken before this connection
+    // opens, as opening makes the write-ahead log beside the file.
+    std::future<EarlyVerdict> early = takeEarlyCheck(m_path);
+    std::optional<qint64> checkedAt;
+    // A check about to end is waited for (a small store, or one begun just now); only a
+    // long one, of a large store, is left to end while the shelf shows.
+    if (early.valid() && early.wait_for(kEarlyCheckWait) == std::future_status::ready)
+        checkedAt = soundCheckTime(std::exchange(early, {}).get(), m_path);
+    // SQLite would wait for ever to read a FIFO (or a device) in the place of the file or of
+    // a journal beside it: nothing but regular files is opened.
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString file = m_path + QLatin1StringView(suffix);
+        if (HBRegularFile::kindOf(file) == HBRegularFile::Kind::Other) {
+            *error = QStringLiteral("“%1” is not a regular file").arg(QDir::toNativeSeparators(file));
+            return false;
+        }
+    }
+    // Nothing below writes to the file before its check has passed: opening, reading the
+    // version and the quick check only read, so a file that is refused stays byte for byte
+    // as it was.
     std::shared_ptr<HBSqliteConnection> connection
         = HBSqliteConnection::open(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
     if (!connection || !configure(*connection, error))
@@ -241,14 +274,22 @@ bool HBObjectStore::openFile(QString *error, bool *filesWithoutStore)
         *error = QStringLiteral("the store is missing or empty while its files remain");
         return false;
     }
-    if (version > 0 && !checkedAt) {
-        const qint64 startedAt = secondsNow();
-        QString damage;
-        if (!HBStoreSchema::checkIntegrity(*connection, &damage)) {
-            *error = QStringLiteral("it is damaged (%1)").arg(damage);
-            return false;
+    // The early check still reads a large file: when opening needs no write (no migration,
+    // the log already in use), the shelf need not wait for it; every write does instead.
+    const bool checkLater = version > 0 && !checkedAt && early.valid()
+        && version == HBStoreSchema::currentVersion && usesWriteAheadLog(*connection);
+    if (version > 0 && !checkedAt && !checkLater) {
+        if (early.valid())
+            checkedAt = soundCheckTime(early.get(), m_path);
+        if (!checkedAt) {
+            const qint64 startedAt = secondsNow();
+            QString damage;
+            if (!HBStoreSchema::checkIntegrity(*connection, &damage)) {
+                *error = QStringLiteral("it is damaged (%1)").arg(damage);
+                return false;
+            }
+            checkedAt = startedAt;
         }
-        checkedAt = startedAt;
     }
     if (!HBStoreSchema::migrate(*connection, error))
         return false;
@@ -261,9 +302,27 @@ bool HBObjectStore::openFile(QString *error, bool *filesWithoutStore)
     // WAL is recorded in the file, so the other connections find it on their own.
     connection->exec("PRAGMA journal_mode = WAL");
     sqlite3_busy_timeout(connection->handle(), kMainThreadBusyTimeoutMs);
-    // A new file has nothing to check yet.
-    m_checkedAt = checkedAt.value_or(secondsNow());
     makeDefaultContext(std::move(connection));
+    if (checkLater) {
+        {
+            std::lock_guard verdictLock(m_verdictMutex);
+            m_verdict = Verdict::Checking;
+        }
+        m_verdictWaiter = std::thread([this, early = std::move(early), path = m_path]() mutable {
+            const EarlyVerdict verdict = early.get();
+            if (soundCheckTime(verdict, path)) {
+                settleVerdict(true, QString());
+                return;
+            }
+            // The early check could not tell (it read the file as it changed, or could not
+            // run): checked again on a connection of its own. Nothing writes meanwhile.
+            QString failure;
+            std::unique_ptr<HBSqliteConnection> own
+                = HBSqliteConnection::open(path, SQLITE_OPEN_READONLY, &failure);
+            const bool sound = own && HBStoreSchema::checkIntegrity(*own, &failure);
+            settleVerdict(sound, failure);
+        });
+    }
     return true;
 }
 
@@ -293,8 +352,93 @@ void HBObjectStore::makeDefaultContext(std::shared_ptr<HBSqliteConnection> conne
         });
 }
 
+void HBObjectStore::joinVerdictWaiter()
+{
+    if (m_verdictWaiter.joinable())
+        m_verdictWaiter.join();
+}
+
+void HBObjectStore::settleVerdict(bool sound, const QString &damage)
+{
+    if (sound) {
+        {
+            std::lock_guard lock(m_verdictMutex);
+            if (m_verdict == Verdict::Checking)
+                m_verdict = Verdict::Sound;
+        }
+        m_verdictChanged.notify_all();
+        return;
+    }
+    noteFailure(SQLITE_CORRUPT, damage.isEmpty() ? QStringLiteral("the check could not read it") : damage);
+}
+
+void HBObjectStore::noteFailure(int sqliteCode, const QString &what)
+{
+    if (!isPrimary(sqliteCode, SQLITE_CORRUPT) && !isPrimary(sqliteCode, SQLITE_NOTADB))
+        return;
+    QString message;
+    {
+        std::lock_guard lock(m_verdictMutex);
+        if (m_verdict == Verdict::Damaged)
+            return;
+        m_verdict = Verdict::Damaged;
+        m_damage = what;
+    }
+    m_verdictChanged.notify_all();
+    // No store lock is taken here: a connection's lock may be held.
+    qCWarning(lcStore, "[DEBUG] The item store is damaged (%s); nothing is written to it any more",
+        qPrintable(what));
+    // Told once, on the store's own thread.
+    QMetaObject::invokeMethod(
+        this, [this] { Q_EMIT damaged(notKeptMessage()); }, Qt::QueuedConnection);
+}
+
+HBObjectStore::Verdict HBObjectStore::verdict() const
+{
+    std::lock_guard lock(m_verdictMutex);
+    return m_verdict;
+}
+
+HBObjectStore::Verdict HBObjectStore::waitForVerdict(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_verdictMutex);
+    m_verdictChanged.wait_for(lock, timeout, [this] { return m_verdict != Verdict::Checking; });
+    return m_verdict;
+}
+
+bool HBObjectStore::keepsItems() const
+{
+    return !openError() && verdict() != Verdict::Damaged;
+}
+
+QString HBObjectStore::notKeptMessage() const
+{
+    if (openError())
+        return tr("Nothing is kept while the item store “%1” cannot be used: Kelvora left it untouched "
+                  "and runs on an empty shelf that ends with it.")
+            .arg(QDir::toNativeSeparators(path()));
+    QString damage;
+    {
+        std::lock_guard lock(m_verdictMutex);
+        if (m_verdict != Verdict::Damaged)
+            return QString();
+        damage = m_damage;
+    }
+    return tr("The item store “%1” is damaged (%2). Kelvora no longer writes to it, and nothing added "
+              "from now on is kept; the files of your items are left as they are. Restore the store "
+              "from a backup.")
+        .arg(QDir::toNativeSeparators(path()), damage);
+}
+
 void HBObjectStore::close()
 {
+    // The check still running for the file ends first; it takes no lock that close() holds.
+    joinVerdictWaiter();
+    {
+        std::lock_guard verdictLock(m_verdictMutex);
+        m_verdict = Verdict::Sound;
+        m_damage.clear();
+    }
     QMutexLocker lock(&m_mutex);
     m_defaultContext.reset();
     m_queryConnection.reset();
@@ -302,37 +446,34 @@ void HBObjectStore::close()
     m_open = false;
     m_inMemory = false;
     m_openErrorMessage.clear();
-    m_checkedAt = 0;
 }
 
 bool HBObjectStore::seal()
 {
+    // A file not known to be sound is never written, not even by a checkpoint.
+    if (verdict() != Verdict::Sound)
+        return false;
     std::shared_ptr<HBSqliteConnection> connection;
-    QString path;
-    qint64 checkedAt = 0;
     {
         QMutexLocker lock(&m_mutex);
         if (!m_open || m_inMemory || !m_defaultContext)
             return false;
         connection = m_defaultContext->m_connection;
-        path = m_path;
-        checkedAt = m_checkedAt;
     }
-    {
-        // Every change into the file itself and the log emptied, so that the file alone is
-        // the store; a connection still reading leaves the log as it is, and no seal.
-        QMutexLocker use(&connection->mutex());
-        int logFrames = -1;
-        int copiedFrames = -1;
-        const int rc = sqlite3_wal_checkpoint_v2(
-            connection->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copiedFrames);
-        if (rc != SQLITE_OK) {
-            qCInfo(lcStore, "The item store is not sealed: its log could not be emptied (%s)",
-                sqlite3_errmsg(connection->handle()));
-            return false;
-        }
+    // Every change into the file itself and the log emptied, so that the file alone is the
+    // store; a connection still reading leaves the log as it is.
+    QMutexLocker use(&connection->mutex());
+    int logFrames = -1;
+    int copiedFrames = -1;
+    const int rc = sqlite3_wal_checkpoint_v2(
+        connection->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copiedFrames);
+    if (rc != SQLITE_OK) {
+        qCInfo(
+            lcStore, "The item store's log could not be emptied (%s)", sqlite3_errmsg(connection->handle()));
+        noteFailure(sqlite3_extended_errcode(connection->handle()), connection->errorMessage());
+        return false;
     }
-    return HBStoreSeal::seal(path, checkedAt);
+    return true;
 }
 
 bool HBObjectStore::isOpen() const
@@ -423,6 +564,13 @@ std::unique_ptr<HBObjectContext> HBObjectStore::newContext()
 
 std::optional<QList<qint64>> HBObjectStore::fileIDsWithPath(const QString &path)
 {
+    // A file not yet checked, or damaged, may answer "none" for a path it names: no answer
+    // is given from it. Off the main thread the check is waited for.
+    using namespace std::chrono_literals;
+    const bool mainThread
+        = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (waitForVerdict(mainThread ? 0ms : 120000ms) != Verdict::Sound)
+        return std::nullopt;
     std::shared_ptr<HBSqliteConnection> connection;
     QString stored;
     {
@@ -452,13 +600,22 @@ std::optional<QList<qint64>> HBObjectStore::fileIDsWithPath(const QString &path)
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
         ids.append(sqlite3_column_int64(statement, 0));
     // A read that stops on an error (a damaged page, a busy store) found nothing for sure.
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        noteFailure(sqlite3_extended_errcode(connection->handle()), connection->errorMessage());
         return std::nullopt;
+    }
     return ids;
 }
 
 std::optional<QSet<QString>> HBObjectStore::referencedFilePaths()
 {
+    // Only a checked, sound file vouches for what it does not name. The clean-up asks from
+    // its own thread, where the check is waited for.
+    using namespace std::chrono_literals;
+    const bool mainThread
+        = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (waitForVerdict(mainThread ? 0ms : 120000ms) != Verdict::Sound)
+        return std::nullopt;
     std::shared_ptr<HBSqliteConnection> connection;
     QString dataFolder;
     {

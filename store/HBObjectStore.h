@@ -9,8 +9,12 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 class HBObjectContext;
 class HBSqliteConnection;
@@ -25,8 +29,18 @@ class HBSqliteConnection;
 /// - A file that can't be opened or migrated (not a database, written by a newer Kelvora,
 ///   tables of another shape) is never written, moved or deleted: the store then runs on an
 ///   empty database in memory, logs one line, and openError() / openErrorMessage() let the
-///   program tell the user once. So is a file that fails SQLite's quick check (damage), and
-///   a missing or empty file while the storage folder beside it still holds files.
+///   program tell the user once. So is a file that fails SQLite's quick check (damage), a
+///   file that is not a regular file, and a missing or empty file while the storage folder
+///   beside it still holds files.
+/// - Every page of the file is checked at every launch, before anything is written to it:
+///   nothing that can be seen from outside (sizes, times) proves that a file is as it was
+///   left. When the check begun at launch (beginIntegrityCheck()) has not finished by the
+///   time setup() runs, the file is opened for reading and every save waits for the verdict
+///   (see verdict()); the main thread's saves meanwhile fail as busy, as for a locked store.
+/// - Damage found later (SQLite reports the file corrupt or not a database on any
+///   connection), or by a check still running when the store opened, makes the store
+///   damaged: nothing is written to the file again, saves fail, lookups answer "unknown",
+///   and damaged() tells the program once.
 /// - The main thread's connection waits at most a few milliseconds for a store another
 ///   connection holds locked; its save then fails with a busy code (HBObjectContext::isBusy)
 ///   instead of blocking the user interface, and the caller may try again later. Worker
@@ -46,13 +60,33 @@ public:
     /// on a thread of its own, so that it reads the file while the rest of the program
     /// starts. It only reads: the file is opened read-only and as unchanging, and only when
     /// no journal beside it holds changes the file itself lacks. A later setup() of the same
-    /// file waits for it and takes a sound verdict instead of checking again, provided the
-    /// file is still the one that was checked; any other outcome (damage, a check that could
-    /// not run, a file changed since) makes setup() check as it always does. A check already
-    /// started and not yet taken is replaced.
-    /// A file that Kelvora sealed at its last clean exit (seal()) and that is still exactly
-    /// as it was left is not read at all, while the last check of every page is recent.
+    /// file takes its verdict instead of checking again, provided the file is still the one
+    /// that was checked; when the check has not finished by then, setup() opens the file
+    /// without writing and the store's writes wait for the verdict. A check already started
+    /// and not yet taken is replaced.
     static void beginIntegrityCheck(const QString &path = QString());
+
+    /// Whether the open file may be written.
+    enum class Verdict {
+        /// Checked and found sound, or the store runs in memory.
+        Sound,
+        /// The check begun at launch is still reading the file: nothing is written yet.
+        Checking,
+        /// The file is damaged: nothing is written to it again.
+        Damaged,
+    };
+    Verdict verdict() const;
+    /// Waits up to `timeout` for the check of the open file to end and answers the verdict
+    /// then. Safe on any thread; the main thread should not wait long.
+    Verdict waitForVerdict(std::chrono::milliseconds timeout);
+    /// Called where SQLite answered that the file is corrupt or not a database
+    /// (SQLITE_CORRUPT, SQLITE_NOTADB; other codes are ignored): the store turns damaged.
+    /// Safe on any thread.
+    void noteFailure(int sqliteCode, const QString &what);
+    /// Whether adds are kept: false while the store runs in memory or is damaged.
+    bool keepsItems() const;
+    /// A sentence for the user on why nothing is kept; empty while items are kept.
+    QString notKeptMessage() const;
 
     /// Opens the store at `path` (empty: HBPaths::storeFile()), creating or migrating its
     /// tables; a store already open is closed first. False when the file could not be used
@@ -63,10 +97,10 @@ public:
     void close();
     bool isOpen() const;
     /// At a clean exit, after the last save: writes every change into the file itself and
-    /// seals it (HBStoreSeal), so that the next launch need not check every page of a file
-    /// nobody touched since. The store stays open. False, and no seal, when the store runs
-    /// in memory or another connection keeps the log in use; a later write to the file
-    /// breaks the seal by itself.
+    /// empties the log, so that the file alone is the store (for copies and backups) and the
+    /// next launch's check can read it without a journal. The store stays open. False when
+    /// the store runs in memory, is damaged or not yet checked, or another connection keeps
+    /// the log in use.
     bool seal();
 
     /// The file in use (also when it failed and the store runs in memory).
@@ -104,6 +138,9 @@ Q_SIGNALS:
     /// A context committed a save (emitted on the saving thread). `source` identifies the
     /// context, so that it can skip its own changes.
     void contextDidSave(const HBChangeSet &changes, quintptr source);
+    /// The open file was found damaged (emitted once per opening, on the store's thread,
+    /// the main thread). `message` is for the user.
+    void damaged(const QString &message);
 
 private:
     bool openFile(QString *error, bool *filesWithoutStore);
@@ -112,6 +149,9 @@ private:
     void openInMemory();
     std::shared_ptr<HBSqliteConnection> openConnection(QString *error) const;
     void makeDefaultContext(std::shared_ptr<HBSqliteConnection> connection);
+    /// Ends the check that still runs for the open file, if any.
+    void joinVerdictWaiter();
+    void settleVerdict(bool sound, const QString &damage);
 
     mutable QMutex m_mutex;
     QString m_path;
@@ -119,11 +159,18 @@ private:
     bool m_open = false;
     bool m_inMemory = false;
     QString m_openErrorMessage;
-    /// When every page of the open file was last checked, in seconds since the epoch.
-    qint64 m_checkedAt = 0;
     /// In memory every context shares this one connection (a second connection to ":memory:"
     /// would be another database); its lock serialises them.
     std::shared_ptr<HBSqliteConnection> m_memoryConnection;
     std::shared_ptr<HBSqliteConnection> m_queryConnection;
     std::unique_ptr<HBObjectContext> m_defaultContext;
+
+    /// The verdict and what waits for it; apart from m_mutex, which is held while a context
+    /// is made and must not wait for a check.
+    mutable std::mutex m_verdictMutex;
+    std::condition_variable m_verdictChanged;
+    Verdict m_verdict = Verdict::Sound;
+    QString m_damage;
+    /// Waits for a check begun at launch that had not ended when the file was opened.
+    std::thread m_verdictWaiter;
 };

@@ -5,6 +5,7 @@
 #include "HBNotifications.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
+#include "HBPasteboardHelper.h"
 #include "HBPaths.h"
 #include "PasteboardFile.h"
 #include "PasteboardItem.h"
@@ -24,6 +25,11 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <optional>
+#include <random>
 
 #include <sys/stat.h>
 
@@ -884,4 +890,194 @@ TEST_F(HBFileManagerTest, LinkTargetsAreDownloaded)
     EXPECT_TRUE(item->files().isEmpty());
     EXPECT_EQ(storageEntries(), entriesBefore);
     EXPECT_FALSE(HBFileManager::sharedManager().downloadRequest());
+}
+
+// An add answers that it was added only when the item's file records are saved too: a store
+// that takes the item and refuses its records (here a trigger refuses every new record, as
+// a store damaged between the two saves would) makes the add answer false, and whatever was
+// written for the item is removed again.
+TEST_F(HBFileManagerTest, AnAddWhoseFileRecordsAreRefusedIsNotAdded)
+{
+    const QString dropped = TestSupport::home() + QStringLiteral("/kept.txt");
+    ASSERT_TRUE(TestSupport::writeFile(dropped, "the user's own"));
+    HBPasteboardHelper &intake = HBPasteboardHelper::sharedHelper();
+    intake.setFileMaker(
+        [](PasteboardItem *item, const Pasteboard *pasteboard, const HBPasteboardHelper::Recorded &recorded) {
+            HBFileManager::sharedManager().makeFileForItemIfNeeded(item, pasteboard, recorded);
+        });
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "records refused" : "records saved");
+        if (refused) {
+            sqlite3 *db = nullptr;
+            ASSERT_EQ(sqlite3_open(HBPaths::storeFile().toUtf8().constData(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db,
+                          "CREATE TRIGGER refuse BEFORE INSERT ON PasteboardFile "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                          nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const QStringList before = storageEntries();
+        const int records = queryStore(QStringLiteral("SELECT count(*) FROM PasteboardFile")).toInt();
+        std::optional<bool> added;
+        intake.addItemsWithFilePaths({dropped}, {}, {}, [&added](bool ok) { added = ok; });
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return added.has_value(); }));
+        EXPECT_EQ(*added, !refused);
+        EXPECT_EQ(queryStore(QStringLiteral("SELECT count(*) FROM PasteboardFile")).toInt(),
+            records + (refused ? 0 : 1));
+        EXPECT_EQ(storageEntries(), before);
+
+        // Written content alike: its file goes again with its refused record.
+        std::optional<bool> textAdded;
+        PasteboardItem *text
+            = makeItem(QStringLiteral("note"), T::NSStringPboardType, {{T::NSStringPboardType, "text"}});
+        HBFileManager::sharedManager().makeFileForItemIfNeeded(
+            text, nullptr, HBFileManager::Recorded([&textAdded](bool ok) { textAdded = ok; }));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return textAdded.has_value(); }));
+        EXPECT_EQ(*textAdded, !refused);
+        EXPECT_EQ(storageEntries().size(), before.size() + (refused ? 0 : 2));
+    }
+    intake.setFileMaker({});
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(HBPaths::storeFile().toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+namespace {
+
+// Overwrites part of page `page` (1-based) of the store file with seeded random bytes, in
+// the file itself, its journal checkpointed first; `from` skips the page's first bytes (the
+// file header on page 1).
+void overwritePage(qint64 page, qint64 from = 0)
+{
+    const QString path = HBPaths::storeFile();
+    const qint64 pageSize = queryStore(QStringLiteral("PRAGMA page_size")).toLongLong();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((page - 1) * pageSize + from));
+    std::mt19937 random(29);
+    QByteArray junk(int(pageSize - from), '\0');
+    for (char &byte : junk)
+        byte = char(random() & 0xff);
+    ASSERT_EQ(file.write(junk), junk.size());
+}
+
+qint64 rootPage(const QString &name)
+{
+    return queryStore(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '%1'").arg(name))
+        .toLongLong();
+}
+
+// The seal an earlier version wrote at a clean exit, for the file as it is now: what it
+// would have found when damage was written below the file system, since such a write
+// changes none of the file's times. That version took it for the check of every page.
+void sealAsItIsNow()
+{
+    const QString path = HBPaths::storeFile();
+    struct stat info = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    const QList<qint64> fields{qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size),
+        qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec), qint64(info.st_ctim.tv_sec),
+        qint64(info.st_ctim.tv_nsec), QDateTime::currentSecsSinceEpoch()};
+    QByteArray line = "kelvora-seal-1";
+    for (const qint64 field : fields)
+        line += ' ' + QByteArray::number(field);
+    ASSERT_TRUE(TestSupport::writeFile(path + QStringLiteral("-sealed"), line + '\n'));
+}
+
+} // namespace
+
+// Damage is found before anything writes to the store or deletes a file: whatever stands
+// beside the file (a seal that matches it exactly, a FIFO), and whichever kind of page holds
+// the damage, the launch's check finds it, the clean-up deletes nothing, and an add answers
+// that it was not kept. The store file itself is never written again.
+TEST_F(HBFileManagerTest, DamageIsFoundBeforeAnythingIsWrittenOrDeleted)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> damage;
+    };
+    const auto indexPage = [] { overwritePage(rootPage(QStringLiteral("PasteboardFile_path"))); };
+    const Case cases[] = {
+        {"index page, sealed as it is now",
+            [&] {
+                indexPage();
+                sealAsItIsNow();
+            }},
+        {"index page, a FIFO as its seal",
+            [&] {
+                indexPage();
+                ASSERT_EQ(
+                    ::mkfifo(QFile::encodeName(HBPaths::storeFile() + QStringLiteral("-sealed")).constData(),
+                        0600),
+                    0);
+            }},
+        {"schema page", [] { overwritePage(1, 100); }},
+        {"item table", [] { overwritePage(rootPage(QStringLiteral("PasteboardItem"))); }},
+        {"representation table", [] { overwritePage(rootPage(QStringLiteral("PasteboardType"))); }},
+        {"file table", [] { overwritePage(rootPage(QStringLiteral("PasteboardFile"))); }},
+        {"index page", indexPage},
+        {"overflow page of a long text",
+            [] {
+                const qint64 overflow
+                    = queryStore(QStringLiteral("SELECT min(pageno) FROM dbstat WHERE pagetype = 'overflow'"))
+                          .toLongLong();
+                ASSERT_GT(overflow, 1);
+                overwritePage(overflow);
+            }},
+    };
+    HBPasteboardHelper &intake = HBPasteboardHelper::sharedHelper();
+    intake.setFileMaker(
+        [](PasteboardItem *item, const Pasteboard *pasteboard, const HBPasteboardHelper::Recorded &recorded) {
+            HBFileManager::sharedManager().makeFileForItemIfNeeded(item, pasteboard, recorded);
+        });
+    const QString dropped = TestSupport::home() + QStringLiteral("/dropped.txt");
+    ASSERT_TRUE(TestSupport::writeFile(dropped, "the user's own"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HBObjectStore::shared()->close();
+        for (const char *suffix : {"", "-wal", "-shm", "-sealed"})
+            QFile::remove(HBPaths::storeFile() + QString::fromLatin1(suffix));
+        QDir(HBFileManager::basePath()).removeRecursively();
+        ASSERT_TRUE(HBObjectStore::shared()->setup());
+        QList<PasteboardItem *> items;
+        for (int i = 0; i < 20; ++i)
+            items.append(makeItem(QString::number(i), T::NSStringPboardType,
+                {{T::NSStringPboardType, QByteArray(i == 19 ? 64 * 1024 : 4, 'a' + char(i))}}));
+        for (PasteboardItem *item : std::as_const(items))
+            materialise(item);
+        const QStringList before = storageEntries();
+        ASSERT_EQ(before.size(), 40) << "a folder and a file per item";
+        ASSERT_TRUE(HBObjectStore::shared()->seal());
+        HBObjectStore::shared()->close();
+
+        c.damage();
+        ASSERT_NE(queryStore(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        const QByteArray damaged = TestSupport::readFile(HBPaths::storeFile());
+
+        // As at launch: the check begins first, and the store opens while it may still run.
+        HBObjectStore::beginIntegrityCheck();
+        HBObjectStore::shared()->setup();
+        HBObjectStore::shared()->waitForVerdict(std::chrono::seconds(20));
+        EXPECT_FALSE(HBObjectStore::shared()->keepsItems());
+        EXPECT_FALSE(HBObjectStore::shared()->notKeptMessage().isEmpty());
+        runCleanup();
+        EXPECT_EQ(storageEntries(), before) << "no file is deleted";
+
+        std::optional<bool> added;
+        intake.addItemsWithFilePaths({dropped}, {}, {}, [&added](bool ok) { added = ok; });
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return added.has_value(); }));
+        EXPECT_FALSE(*added) << "an add answers that it was not kept";
+        EXPECT_FALSE(HBObjectStore::shared()->seal());
+        HBObjectStore::shared()->close();
+        EXPECT_EQ(TestSupport::readFile(HBPaths::storeFile()), damaged) << "the store file is never written";
+        EXPECT_EQ(storageEntries(), before);
+    }
+    intake.setFileMaker({});
+    HBObjectStore::shared()->close();
+    for (const char *suffix : {"", "-wal", "-shm", "-sealed"})
+        QFile::remove(HBPaths::storeFile() + QString::fromLatin1(suffix));
+    QDir(HBFileManager::basePath()).removeRecursively();
 }

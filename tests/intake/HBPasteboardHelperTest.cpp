@@ -105,9 +105,11 @@ protected:
     {
         ASSERT_TRUE(HBObjectStore::shared()->setup());
         HBPasteboardHelper &helper = HBPasteboardHelper::sharedHelper();
-        helper.setFileMaker([this](PasteboardItem *, const Pasteboard *pasteboard) {
+        helper.setFileMaker([this](PasteboardItem *, const Pasteboard *pasteboard,
+                                const HBPasteboardHelper::Recorded &recorded) {
             journal.events << (pasteboard ? QStringLiteral("files with pasteboard")
                                           : QStringLiteral("files"));
+            recorded(true);
         });
         helper.setPasteboardLookup([this](const QString &name) -> Pasteboard * {
             lookedUp.append(name);
@@ -814,3 +816,41 @@ TEST(IntakeTypes, FileStrings)
 }
 
 } // namespace
+
+// An add answers that it was added only once its item and its file records are saved: the
+// file maker's answer is the add's, and it is waited for when it comes later. A text and a
+// drop of two files (one save for both, each answering for its records) alike.
+TEST_F(Intake, AnAddIsAddedOnlyOnceItsFileRecordsAreSaved)
+{
+    const QString one = TestSupport::home() + QStringLiteral("/one.txt");
+    const QString two = TestSupport::home() + QStringLiteral("/two.txt");
+    ASSERT_TRUE(TestSupport::writeFile(one, "1"));
+    ASSERT_TRUE(TestSupport::writeFile(two, "2"));
+    std::vector<HBPasteboardHelper::Recorded> waiting;
+    HBPasteboardHelper::sharedHelper().setFileMaker(
+        [&waiting](PasteboardItem *, const Pasteboard *, const HBPasteboardHelper::Recorded &recorded) {
+            waiting.push_back(recorded);
+        });
+    for (const bool recorded : {true, false}) {
+        SCOPED_TRACE(recorded ? "records saved" : "records refused");
+        std::optional<bool> textAdded;
+        waiting.clear();
+        ASSERT_TRUE(drop({{QStringLiteral("text/plain"), "kept"}}, &textAdded));
+        ASSERT_EQ(waiting.size(), 1u);
+        EXPECT_FALSE(textAdded.has_value()) << "no answer before the records are saved";
+        waiting.front()(recorded);
+        ASSERT_TRUE(textAdded.has_value());
+        EXPECT_EQ(*textAdded, recorded);
+
+        std::optional<bool> filesAdded;
+        waiting.clear();
+        ASSERT_TRUE(HBPasteboardHelper::sharedHelper().addItemsWithFilePaths(
+            {one, two}, {}, {}, [&filesAdded](bool added) { filesAdded = added; }));
+        ASSERT_EQ(waiting.size(), 2u);
+        waiting[0](true);
+        EXPECT_FALSE(filesAdded.has_value());
+        waiting[1](recorded);
+        ASSERT_TRUE(filesAdded.has_value());
+        EXPECT_EQ(*filesAdded, recorded);
+    }
+}

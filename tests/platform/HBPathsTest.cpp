@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBPaths.h"
+#include "HBRegularFile.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -45,5 +46,35 @@ TEST(HBPaths, FoldersAreMadeOwnerOnlyWhateverTheUmask)
         struct stat status = {};
         ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &status), 0) << qPrintable(folder);
         EXPECT_EQ(status.st_mode & 07777, 0700u) << qPrintable(folder);
+    }
+}
+
+// What stands where a plain file is expected is told apart without reading it, and only a
+// regular file is read: a FIFO with no writer answers at once instead of holding the caller.
+TEST(HBRegularFile, ReadsOnlyRegularFilesAndNeverWaits)
+{
+    const QString dir = TestSupport::home() + QStringLiteral("/kinds");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString regular = dir + QStringLiteral("/file");
+    const QString fifo = dir + QStringLiteral("/fifo");
+    TestSupport::writeFile(regular, QByteArray("kelvora"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case
+    {
+        QString path;
+        HBRegularFile::Kind kind;
+        std::optional<QByteArray> read;
+    };
+    const Case cases[] = {
+        {regular, HBRegularFile::Kind::Regular, QByteArray("kelv")},
+        {dir + QStringLiteral("/missing"), HBRegularFile::Kind::Missing, std::nullopt},
+        {fifo, HBRegularFile::Kind::Other, std::nullopt},
+        {dir, HBRegularFile::Kind::Other, std::nullopt},
+        {QStringLiteral("/dev/null"), HBRegularFile::Kind::Other, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.path));
+        EXPECT_EQ(HBRegularFile::kindOf(c.path), c.kind);
+        EXPECT_EQ(HBRegularFile::read(c.path, 4), c.read);
     }
 }

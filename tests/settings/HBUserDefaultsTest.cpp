@@ -9,10 +9,17 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -253,4 +260,29 @@ TEST(HBUserDefaults, DesktopURLFollowsABookmarkedFolder)
     settings.setDesktopURL(QUrl::fromLocalFile(folder));
     EXPECT_FALSE(storedSettings().value("desktopBookmarkData").toByteArray().isEmpty());
     EXPECT_EQ(settings.desktopURL(), QUrl::fromLocalFile(folder));
+}
+
+// A FIFO in the place of the settings file is never opened: the program starts on the
+// defaults instead of waiting for a writer, and keeps what is set in memory.
+TEST(HBUserDefaults, AFifoInPlaceOfTheSettingsFileHoldsNothingUp)
+{
+    const QString file = HBPaths::settingsFile();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    auto started = std::async(std::launch::async, [] {
+        HBUserDefaults &settings = HBUserDefaults::standardUserDefaults();
+        settings.setWindowPosition(0);
+        return settings.windowPosition();
+    });
+    if (started.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Lets a reader that waits see the end of the FIFO, so that the test ends.
+        while (started.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+            const int writer = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        ADD_FAILURE() << "the settings waited on the FIFO";
+    }
+    EXPECT_EQ(started.get(), 0);
+    EXPECT_FALSE(QFileInfo(file).isFile()) << "the FIFO stays as it was";
 }

@@ -3,7 +3,6 @@
 #include "HBObjectContext.h"
 #include "HBPaths.h"
 #include "HBStoreSchema.h"
-#include "HBStoreSeal.h"
 #include "PasteboardFile.h"
 #include "PasteboardItem.h"
 #include "PasteboardType.h"
@@ -19,8 +18,13 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using StoreTestSupport::queryFile;
 
@@ -815,7 +819,18 @@ void UnusableStoreTest::expectUntouchedAndInMemory(bool checkedEarly)
     if (checkedEarly)
         HBObjectStore::beginIntegrityCheck();
 
-    EXPECT_FALSE(HBObjectStore::shared()->setup());
+    if (HBObjectStore::shared()->setup()) {
+        // Opened while the check begun at launch still read it: its verdict stops every
+        // write, and the file stays as it is.
+        ASSERT_TRUE(checkedEarly);
+        EXPECT_EQ(HBObjectStore::shared()->waitForVerdict(std::chrono::seconds(20)),
+            HBObjectStore::Verdict::Damaged);
+        EXPECT_FALSE(HBObjectStore::shared()->keepsItems());
+        EXPECT_FALSE(HBObjectStore::shared()->notKeptMessage().isEmpty());
+        HBObjectStore::shared()->close();
+        EXPECT_EQ(TestSupport::readFile(path), before);
+        return;
+    }
     EXPECT_TRUE(HBObjectStore::shared()->openError());
     EXPECT_TRUE(HBObjectStore::shared()->openErrorMessage().contains(path));
 
@@ -903,96 +918,172 @@ TEST(StoreSetUp, UsesTheLaunchCheckOnlyForTheFileItRead)
         HBObjectStore::beginIntegrityCheck(c.checked);
         c.afterCheck();
         HBObjectStore store;
-        EXPECT_EQ(store.setup(path), c.opens);
+        const bool opened = store.setup(path);
+        // A damaged file is refused, or, when it opened while the check still read it, never
+        // written.
+        store.waitForVerdict(std::chrono::seconds(20));
+        EXPECT_EQ(store.keepsItems(), c.opens);
         if (c.opens) {
+            EXPECT_TRUE(opened);
             EXPECT_EQ(store.defaultContext()->countItems(), 50);
         }
         store.close();
     }
 }
 
-// A file sealed at a clean exit and untouched since is taken as sound without reading its
-// pages; anything that changed it since, a log with changes beside it, or a check older than
-// a week makes setup() check it again. A damaged file sealed as if it were sound shows
-// which way setup() went: it opens only when the check was skipped.
-TEST(StoreSeal, StandsForTheCheckOnlyForTheFileAsItWasLeft)
+// A FIFO (or any file that is not a regular one) in the place of the store, a journal or
+// the seal is never opened: SQLite and the seal's reader would wait for a writer that never
+// comes, and with them every later `kelvora` command. The store beside a special seal is
+// sound and opens; one that is itself special, or has a special journal, is refused as
+// unusable and left alone.
+TEST(StoreSetUp, NeverWaitsOnASpecialFile)
 {
     const QString path = HBPaths::storeFile();
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
     struct Case
     {
-        const char *name;
-        qint64 checkedAt;
-        std::function<void()> afterSeal;
+        const char *suffix;
         bool opens;
     };
-    const Case cases[] = {
-        {"untouched", now, [] {}, true},
-        {"checked six days ago", now - 6 * 24 * 3600, [] {}, true},
-        {"checked eight days ago", now - 8 * 24 * 3600, [] {}, false},
-        {"checked in the future", now + 3600, [] {}, false},
-        {"written since", now,
-            [&] { StoreTestSupport::overwriteRootPage(path, QStringLiteral("PasteboardItem")); }, false},
-        {"written since, its modification time set back", now,
-            [&] {
-                const QFileInfo before(path);
-                const QDateTime modified = before.lastModified();
-                QFile file(path);
-                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-                file.seek(before.size() - 1);
-                const QByteArray last = file.read(1);
-                file.seek(before.size() - 1);
-                file.write(last);
-                ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
-            },
-            false},
-        {"replaced by a copy", now,
-            [&] {
-                const QString copy = path + QStringLiteral(".copy");
-                QFile::remove(copy);
-                ASSERT_TRUE(QFile::copy(path, copy));
-                ASSERT_TRUE(QFile::remove(path));
-                ASSERT_TRUE(QFile::rename(copy, path));
-            },
-            false},
-        {"a log with changes beside it", now,
-            [&] { TestSupport::writeFile(path + QStringLiteral("-wal"), QByteArray(4096, 'x')); }, false},
-        {"a seal that is not one", now,
-            [&] {
-                TestSupport::writeFile(
-                    path + QStringLiteral("-sealed"), QByteArray("kelvora-seal-1 1 2 3\n"));
-            },
-            false},
+    for (const Case &c :
+        {Case{"-sealed", true}, Case{"", false}, Case{"-wal", false}, Case{"-journal", false}}) {
+        SCOPED_TRACE(std::string("a FIFO at Harbrook.sqlite") + c.suffix);
+        for (const char *suffix : {"", "-wal", "-shm", "-journal", "-sealed"})
+            QFile::remove(path + QString::fromLatin1(suffix));
+        if (*c.suffix)
+            makeStoreWithFiles(path);
+        HBObjectStore::shared()->close();
+        const QByteArray fifo = QFile::encodeName(path + QString::fromLatin1(c.suffix));
+        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+
+        auto opened = std::async(std::launch::async, [&path] {
+            HBObjectStore::beginIntegrityCheck();
+            HBObjectStore store;
+            const bool ok = store.setup(path);
+            const int items = ok ? store.defaultContext()->countItems() : -1;
+            const QString message = store.openErrorMessage();
+            store.close();
+            return std::make_pair(items, message);
+        });
+        if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Lets a reader that waits see the end of the FIFO, so that the test ends.
+            for (int i = 0;
+                 i < 50 && opened.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready;
+                 ++i) {
+                const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+            }
+            ADD_FAILURE() << "setup() waited on the FIFO";
+        }
+        const auto [items, message] = opened.get();
+        EXPECT_EQ(items, c.opens ? 50 : -1);
+        if (!c.opens) {
+            EXPECT_TRUE(message.contains(QStringLiteral("not a regular file"))) << message.toStdString();
+        }
+        QFileInfo info(QFile::decodeName(fifo));
+        EXPECT_TRUE(info.exists() && !info.isFile()) << "the FIFO stays as it was";
+        QFile::remove(QFile::decodeName(fifo));
+    }
+}
+
+// Every launch checks every page before anything writes to the file: a store with a damaged
+// page is never taken as sound, whatever lies beside it, checked early or not. A seal that
+// an earlier version left, made for the file exactly as it is now (as damage written below
+// the file system would leave it), used to stand for that check.
+TEST(StoreSetUp, ChecksEveryPageAtEveryLaunch)
+{
+    const QString path = HBPaths::storeFile();
+    const auto sealAsItIsNow = [&] {
+        struct stat info = {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QByteArray line = "kelvora-seal-1";
+        for (const qint64 field : {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size),
+                 qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec), qint64(info.st_ctim.tv_sec),
+                 qint64(info.st_ctim.tv_nsec), QDateTime::currentSecsSinceEpoch()})
+            line += ' ' + QByteArray::number(field);
+        ASSERT_TRUE(TestSupport::writeFile(path + QStringLiteral("-sealed"), line + '\n'));
     };
-    for (const bool checkedEarly : {false, true}) {
-        for (const Case &c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (checkedEarly ? ", checked early" : ""));
+    for (const bool sealed : {false, true}) {
+        for (const bool checkedEarly : {false, true}) {
+            SCOPED_TRACE(
+                std::string(sealed ? "sealed" : "not sealed") + (checkedEarly ? ", checked early" : ""));
             for (const char *suffix : {"", "-wal", "-shm", "-sealed"})
                 QFile::remove(path + QString::fromLatin1(suffix));
             makeStoreWithDamagedIndex(path);
             HBObjectStore::shared()->close();
-            ASSERT_TRUE(HBStoreSeal::seal(path, c.checkedAt));
-            c.afterSeal();
+            if (sealed)
+                sealAsItIsNow();
+            const QByteArray before = TestSupport::readFile(path);
             if (checkedEarly)
                 HBObjectStore::beginIntegrityCheck();
             HBObjectStore store;
-            EXPECT_EQ(store.setup(path), c.opens);
+            store.setup(path);
+            store.waitForVerdict(std::chrono::seconds(20));
+            EXPECT_FALSE(store.keepsItems());
+            EXPECT_FALSE(store.seal());
             store.close();
+            EXPECT_EQ(TestSupport::readFile(path), before);
         }
     }
 }
 
-// seal() empties the log into the file and seals it with the time of the check made when the
-// store opened; the next save breaks the seal, and a store in memory is never sealed.
-TEST(StoreSeal, IsMadeAtExitAndBrokenByTheNextSave)
+// Damage met while the store is open (SQLite answers that the file is corrupt) stops every
+// write at once, on every connection: saves fail, lookups answer "unknown", the log is not
+// emptied into the file, and the program is told once.
+TEST(StoreSetUp, DamageMetLaterStopsEveryWrite)
 {
     const QString path = HBPaths::storeFile();
-    for (const char *suffix : {"", "-wal", "-shm", "-sealed"})
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QString::fromLatin1(suffix));
+    makeStoreWithFiles(path);
+    HBObjectStore::shared()->close();
+    HBObjectStore store;
+    ASSERT_TRUE(store.setup(path));
+    QSignalSpy told(&store, &HBObjectStore::damaged);
+    ASSERT_TRUE(store.fileIDsWithPath(QStringLiteral("/files/1.txt")));
+
+    StoreTestSupport::overwriteRootPage(path, QStringLiteral("PasteboardItem"));
+    // The next read meets the damage.
+    QString error;
+    store.defaultContext()->fetchItemIDs(&error);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(store.verdict(), HBObjectStore::Verdict::Damaged);
+    const QByteArray damaged = TestSupport::readFile(path);
+
+    PasteboardItem *item = PasteboardItem::create(store.defaultContext());
+    item->setTitle(QStringLiteral("never written"));
+    int code = 0;
+    EXPECT_FALSE(store.defaultContext()->saveAndWait(&error, &code));
+    EXPECT_FALSE(HBObjectContext::isBusy(code)) << "not a failure to try again";
+    bool workerSaved = true;
+    runOnWorker([&] {
+        std::unique_ptr<HBObjectContext> worker = store.newContext();
+        PasteboardItem::create(worker.get())->setTitle(QStringLiteral("nor this"));
+        workerSaved = worker->saveAndWait();
+    });
+    EXPECT_FALSE(workerSaved);
+    EXPECT_FALSE(store.fileIDsWithPath(QStringLiteral("/files/1.txt")));
+    EXPECT_FALSE(store.keepsItems());
+    EXPECT_FALSE(store.seal());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return told.count() > 0; }));
+    store.defaultContext()->fetchItemIDs(&error);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.count(), 1) << "told once";
+    EXPECT_FALSE(told.first().first().toString().isEmpty());
+    store.close();
+    EXPECT_EQ(TestSupport::readFile(path), damaged);
+}
+
+// At a clean exit seal() empties the log into the file, so that the file alone is the store;
+// a store in memory has no file to write.
+TEST(StoreSeal, EmptiesTheLogIntoTheFile)
+{
+    const QString path = HBPaths::storeFile();
+    for (const char *suffix : {"", "-wal", "-shm"})
         QFile::remove(path + QString::fromLatin1(suffix));
     makeStoreWithFiles(path);
     HBObjectStore::shared()->close();
 
-    const qint64 before = QDateTime::currentSecsSinceEpoch();
     HBObjectStore store;
     ASSERT_TRUE(store.setup(path));
     PasteboardItem *item = PasteboardItem::create(store.defaultContext());
@@ -1002,19 +1093,10 @@ TEST(StoreSeal, IsMadeAtExitAndBrokenByTheNextSave)
 
     ASSERT_TRUE(store.seal());
     EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
-    const std::optional<qint64> checkedAt
-        = HBStoreSeal::intactCheck(path, QDateTime::currentSecsSinceEpoch());
-    ASSERT_TRUE(checkedAt);
-    EXPECT_GE(*checkedAt, before);
-    // The file alone holds the save.
     EXPECT_EQ(
         queryFile(path, QStringLiteral("SELECT count(*) FROM PasteboardItem WHERE title = 'kept in the log'"))
             .toInt(),
         1);
-
-    item->setTitle(QStringLiteral("changed after the seal"));
-    ASSERT_TRUE(store.defaultContext()->saveAndWait());
-    EXPECT_FALSE(HBStoreSeal::intactCheck(path, QDateTime::currentSecsSinceEpoch()));
     store.close();
 
     HBObjectStore broken;
