@@ -19,6 +19,7 @@ packages=(
   fonts-dejavu-core
   desktop-file-utils appstream
   trayer
+  xcompmgr
 )
 
 missing=()
