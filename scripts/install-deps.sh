@@ -25,6 +25,8 @@ packages=(
   thunar
   # The window managers of KDE and Xfce, which the shelf's window-manager tests also run under.
   kwin-x11 xfwm4
+  # A compositing manager, for the shelf's drawing with and without one.
+  xcompmgr
 )
 
 missing=()

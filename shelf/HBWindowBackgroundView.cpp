@@ -5,7 +5,6 @@
 #include "NVWindowShape.h"
 
 #include <QPainter>
-#include <QPointer>
 
 HBWindowBackgroundView::HBWindowBackgroundView(QWidget *parent)
     : NVView(parent)
@@ -32,13 +31,14 @@ void HBWindowBackgroundView::setShapesWindow(bool shapes)
 {
     if (!shapes || m_windowShape)
         return;
-    QPointer<HBWindowBackgroundView> self(this);
-    m_windowShape = new NVWindowShape(window(), [self] {
-        if (!self)
-            return QPainterPath();
-        const QRectF bounds(self->mapTo(self->window(), QPoint(0, 0)), QSizeF(self->size()));
-        return cornerPath(bounds, self->cornerRadius(), self->curvedCorners());
-    });
+    // Owned by this view, whose outline it reads: it goes with the view.
+    m_windowShape = new NVWindowShape(
+        window(),
+        [this] {
+            const QRectF bounds(mapTo(window(), QPoint(0, 0)), QSizeF(size()));
+            return cornerPath(bounds, cornerRadius(), m_curvedCorners);
+        },
+        this);
 }
 
 void HBWindowBackgroundView::resizeEvent(QResizeEvent *event)

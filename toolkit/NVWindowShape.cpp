@@ -5,8 +5,8 @@
 
 #include <QEvent>
 
-NVWindowShape::NVWindowShape(QWidget *window, Outline outline)
-    : QObject(window)
+NVWindowShape::NVWindowShape(QWidget *window, Outline outline, QObject *owner)
+    : QObject(owner ? owner : window)
     , m_window(window)
     , m_outline(std::move(outline))
 {

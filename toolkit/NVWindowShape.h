@@ -23,8 +23,9 @@ public:
     /// The outline in the window's coordinates, for its present size.
     using Outline = std::function<QPainterPath()>;
 
-    /// Shapes `window` by `outline`; lives as long as the window (its child).
-    NVWindowShape(QWidget *window, Outline outline);
+    /// Shapes `window` by `outline`. Owned by `owner` (the window when none): the object
+    /// that `outline` reads from, so that it is never asked once that is gone.
+    NVWindowShape(QWidget *window, Outline outline, QObject *owner = nullptr);
 
     /// Reads the outline and the compositor again (after a change of the outline's shape).
     void update();

@@ -21,6 +21,7 @@
 
 #include "TestSupport.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -227,6 +228,9 @@ TEST(ShelfScrollBar, ThinAndShownOnlyWhileTheListScrollsOrIsHovered)
     content->setFixedSize(112, 2000);
     area.setWidget(content);
     HBOverlayScrollBar bar(&area);
+    // Away from the pointer: hovering the list shows the bar too.
+    QCursor::setPos(0, 0);
+    area.move(400, 300);
     area.show();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return area.verticalScrollBar()->maximum() > 0; }));
     EXPECT_TRUE(bar.canScroll());
