@@ -472,7 +472,7 @@ TEST_F(ShelfDragDrop, ListChangedDuringTheDragRemovesTheDraggedItem)
 TEST_F(ShelfDragDrop, DeleteRemovesWrittenFilesButNeverTheUsersOwn)
 {
     defaults().setRemoveAfterDrag(true); // Delete ignores it
-    const QString written = TestSupport::home() + QStringLiteral("/Kelvora Files/8/clip.txt");
+    const QString written = HBFileManager::basePath() + QStringLiteral("/8/clip.txt");
     ASSERT_TRUE(TestSupport::writeFile(written, "clip"));
     const QString own = userFile(QStringLiteral("own.txt"));
     addItem(fileItem(written, true), 0);
@@ -512,8 +512,8 @@ QStringList underStoreLock(const std::function<void()> &change)
 
 TEST_F(ShelfDragDrop, RemovalTheStoreRefusesKeepsTheItemsAndTheirFiles)
 {
-    const QString written = TestSupport::home() + QStringLiteral("/Kelvora Files/8/clip.txt");
-    const QString thumbnail = TestSupport::home() + QStringLiteral("/Kelvora Files/8/clip.png");
+    const QString written = HBFileManager::basePath() + QStringLiteral("/8/clip.txt");
+    const QString thumbnail = HBFileManager::basePath() + QStringLiteral("/8/clip.png");
     ASSERT_TRUE(TestSupport::writeFile(written, "clip"));
     ASSERT_TRUE(TestSupport::writeFile(thumbnail, "png"));
     addItem({QStringLiteral("A"), QString(T::NSStringPboardType), "A", {}, {}, {}}, 0);
