@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "X11WindowHints.h"
 
+#include "X11Logging.h"
 #include "XcbSupport.h"
 
 #include <QCoreApplication>
@@ -170,6 +171,7 @@ void X11WindowHints::keepOnAllDesktops(uint32_t window)
     if (cardinalProperty(c, window, m_netWmDesktop) == allDesktops || requests >= maximumDesktopRequests)
         return;
     ++requests;
+    qCDebug(lcX11, "The window manager put window 0x%x on one desktop: asking for all again", window);
     sendToRoot(c, window, m_netWmDesktop, {allDesktops, 1u, 0u, 0u, 0u});
     xcb_flush(c);
 }
@@ -179,6 +181,7 @@ void X11WindowHints::dropDemandsAttention(uint32_t window)
     xcb_connection_t *c = xcbQtConnection();
     if (!c || isWithdrawn(c, window) || !hasState(c, window, m_netWmState, m_demandsAttention))
         return;
+    qCDebug(lcX11, "The window manager marked window 0x%x as demanding attention: taking it away", window);
     // _NET_WM_STATE remove (0), from an application (source 1).
     sendToRoot(c, window, m_netWmState, {0u, m_demandsAttention, 0u, 1u, 0u});
     xcb_flush(c);

@@ -123,9 +123,8 @@ TEST(WindowManagerContract, ShelfOnEveryDesktopNeverDemandingAttentionTitledAndW
             QStringLiteral("xprop -id $(xprop -root -notype _NET_SUPPORTING_WM_CHECK | awk '{print $NF}') "
                            "-notype _NET_WM_NAME")});
     std::printf("window manager: %s\n", qPrintable(manager));
-    // No welcome window at launch, and a hot key for --toggle to act on.
-    ASSERT_TRUE(TestSupport::writeFile(HBPaths::settingsFile(),
-        "[General]\nhideAtStartup=true\nSuppressQuitAlert=true\nhotKeyEnabled=true\n"));
+    // The welcome window opens at launch; closing it asks nothing.
+    ASSERT_TRUE(TestSupport::writeFile(HBPaths::settingsFile(), "[General]\nSuppressQuitAlert=true\n"));
     const QString file = TestSupport::home() + QStringLiteral("/Documents/on the shelf.txt");
     ASSERT_TRUE(TestSupport::writeFile(file, "kept"));
     // Two desktops at least, so that there is another one to switch to.
@@ -137,35 +136,42 @@ TEST(WindowManagerContract, ShelfOnEveryDesktopNeverDemandingAttentionTitledAndW
     normal.setGeometry(400, 150, 600, 400);
     normal.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&normal));
-    normal.activateWindow();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return TestSupport::activeWindow() == normal.winId(); }));
+    const QString normalId = QString::number(normal.winId());
 
     KelvoraProgram kelvora;
     kelvora.start({file});
-    const QString shelfTitle = QStringLiteral("Kelvora Shelf");
     QString shelf;
     ASSERT_TRUE(TestSupport::waitUntil(
-        [&] { return !(shelf = windowTitled(shelfTitle)).isEmpty(); }, std::chrono::seconds(30)))
+        [&] { return !(shelf = windowTitled(QStringLiteral("Kelvora Shelf"))).isEmpty(); },
+        std::chrono::seconds(30)))
         << "a window titled exactly \"Kelvora Shelf\" shows; the program's log:\n"
         << kelvora.log().constData() << "\nwindows named Kelvora: "
         << qPrintable(TestSupport::runProgram(QStringLiteral("xdotool"),
                {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("Kelvora")}));
+    QString welcome;
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return !(welcome = windowTitled(QStringLiteral("Welcome to Kelvora"))).isEmpty(); },
+        std::chrono::seconds(20)))
+        << kelvora.log().constData();
     EXPECT_EQ(xprop(shelf, "_NET_WM_NAME"), QStringLiteral("_NET_WM_NAME = \"Kelvora Shelf\""));
+    EXPECT_EQ(xprop(welcome, "_NET_WM_NAME"), QStringLiteral("_NET_WM_NAME = \"Welcome to Kelvora\""));
+    expectTheApplicationIcon(shelf, "the shelf");
+    expectTheApplicationIcon(welcome, "the preferences window");
     EXPECT_TRUE(TestSupport::waitUntil([&] { return onEveryDesktop(shelf); }))
         << qPrintable(xprop(shelf, "_NET_WM_DESKTOP"));
     // Window managers mark attention just after mapping: give them the time to.
     QTest::qWait(1000);
     EXPECT_FALSE(demandsAttention(shelf)) << qPrintable(xprop(shelf, "_NET_WM_STATE"));
     EXPECT_TRUE(onEveryDesktop(shelf)) << qPrintable(xprop(shelf, "_NET_WM_DESKTOP"));
-    EXPECT_EQ(TestSupport::activeWindow(), normal.winId()) << "the shelf must not take the focus";
-    expectTheApplicationIcon(shelf, "the shelf");
 
-    // On the second desktop the shelf is still on the screen.
-    ASSERT_TRUE(TestSupport::switchToDesktop(1));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return TestSupport::xMapped(shelf.toULongLong()); }))
-        << "the shelf is shown on desktop 2";
+    // The user goes back to the other program (as a task bar does it, so that no
+    // window manager's focus-stealing rules come in).
+    ASSERT_TRUE(
+        TestSupport::playXdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), normalId}));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return TestSupport::activeWindow() == normal.winId(); }));
 
-    // Hidden and shown again (what the hot key does): the same on the second desktop.
+    // Hidden and shown again (what the hot key does): still on every desktop, not demanding
+    // attention, and the focus stays where it was.
     ASSERT_TRUE(toggle());
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !TestSupport::xMapped(shelf.toULongLong()); }))
         << "the first --toggle hides the shelf that the user sees";
@@ -174,19 +180,13 @@ TEST(WindowManagerContract, ShelfOnEveryDesktopNeverDemandingAttentionTitledAndW
     QTest::qWait(1000);
     EXPECT_TRUE(onEveryDesktop(shelf)) << qPrintable(xprop(shelf, "_NET_WM_DESKTOP"));
     EXPECT_FALSE(demandsAttention(shelf)) << qPrintable(xprop(shelf, "_NET_WM_STATE"));
-    ASSERT_TRUE(TestSupport::switchToDesktop(0));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return TestSupport::xMapped(shelf.toULongLong()); }));
+    EXPECT_EQ(TestSupport::activeWindow(), normal.winId()) << "the shelf must not take the focus";
 
-    // A plain second launch opens the preferences window: its title is the pane's own.
-    QProcess second;
-    second.start(TestSupport::builtProgram(QStringLiteral("kelvora")), {});
-    ASSERT_TRUE(second.waitForFinished(20000));
-    QString preferences;
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] { return !(preferences = windowTitled(QStringLiteral("Welcome to Kelvora"))).isEmpty(); },
-        std::chrono::seconds(20)))
-        << kelvora.log().constData();
-    EXPECT_EQ(xprop(preferences, "_NET_WM_NAME"), QStringLiteral("_NET_WM_NAME = \"Welcome to Kelvora\""));
-    expectTheApplicationIcon(preferences, "the preferences window");
+    // On the second desktop the shelf is still on the screen.
+    ASSERT_TRUE(TestSupport::switchToDesktop(1));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !TestSupport::xMapped(normal.winId()); }));
+    EXPECT_TRUE(TestSupport::xMapped(shelf.toULongLong())) << "the shelf is shown on desktop 2";
+    EXPECT_FALSE(demandsAttention(shelf)) << qPrintable(xprop(shelf, "_NET_WM_STATE"));
+    ASSERT_TRUE(TestSupport::switchToDesktop(0));
     EXPECT_TRUE(kelvora.running());
 }

@@ -139,9 +139,10 @@ TEST(HBPanelOnX, FloatsOnEveryWorkspaceWithoutTakingTheFocus)
     shelf.panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shelf.panel));
     const WId panelId = shelf.panel.winId();
-    // Mapped and managed: the window manager has written its frame extents.
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] { return !xprop(panelId, "_NET_FRAME_EXTENTS").contains(QLatin1String("not found")); }));
+    // Mapped and managed: the window manager has put it in the normal state (ICCCM
+    // WM_STATE; KWin writes no frame extents for a window without a frame).
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return xprop(panelId, "WM_STATE").contains(QLatin1String("Normal")); }));
 
     EXPECT_EQ(TestSupport::activeWindow(), normal.winId()) << "the panel must not take the focus";
     EXPECT_EQ(QApplication::activeWindow(), &normal);
