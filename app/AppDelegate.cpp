@@ -66,6 +66,7 @@ AppDelegate::AppDelegate(QObject *parent)
         = [this](const HBDBusService::Answer &answer) { addFromPasteboard(QClipboard::Clipboard, answer); };
     handlers.addSelection
         = [this](const HBDBusService::Answer &answer) { addFromPasteboard(QClipboard::Selection, answer); };
+    handlers.refusalReason = [] { return refusalReason(); };
     handlers.toggle = [this] { toggleShelf(); };
     handlers.reopen = [this] { applicationShouldHandleReopen(); };
 
@@ -163,8 +164,28 @@ void AppDelegate::setupCoreData()
     m_presentMessage(QStringLiteral("Kelvora"), store->openErrorMessage());
 }
 
+bool AppDelegate::refuseWhileNothingIsKept(const Outcome &outcome)
+{
+    if (HBObjectStore::shared()->keepsItems())
+        return false;
+    // The shelf in memory (or on a damaged store) would show the item until the program
+    // ends: not an add anyone outside can rely on.
+    qCWarning(lcApp).noquote() << "DEBUG: an add was refused:" << refusalReason();
+    QApplication::beep();
+    if (outcome)
+        outcome(false);
+    return true;
+}
+
+QString AppDelegate::refusalReason()
+{
+    return HBObjectStore::shared()->notKeptMessage();
+}
+
 bool AppDelegate::addItemsWithArray(const QStringList &paths, const Outcome &outcome)
 {
+    if (refuseWhileNothingIsKept(outcome))
+        return false;
     PasteboardItem *item = PasteboardItem::pasteboardItemWithFilePaths(paths);
     if (!item) {
         QApplication::beep();
@@ -194,6 +215,8 @@ bool AppDelegate::addItemsWithArray(const QStringList &paths, const Outcome &out
 
 bool AppDelegate::addFromPasteboard(QClipboard::Mode mode, const Outcome &outcome)
 {
+    if (refuseWhileNothingIsKept(outcome))
+        return false;
     // Like the shelf's own drops, but from outside the list: the shelf learns of the item
     // before it is saved, through "HB.didAddItem".
     return HBPasteboardHelper::sharedHelper().addFromClipboard(

@@ -50,7 +50,8 @@ public:
     using Outcome = std::function<void(bool added)>;
 
     /// Files handed over from outside (command line, file manager, a second launch).
-    /// Beeps and adds nothing for an empty list. False when nothing was added; true when
+    /// Beeps and adds nothing for an empty list, nor while the store keeps nothing (it runs
+    /// in memory or is damaged; refusalReason() says so). False when nothing was added; true when
     /// the item was added or waits for a locked store (`outcome` says which in the end:
     /// true only once the item's file records are saved as well).
     bool openFiles(const QStringList &paths, const Outcome &outcome = {});
@@ -62,6 +63,10 @@ public:
     /// anywhere) as an item; false, with a beep, when nothing could be added. Answers as
     /// openFiles() does.
     bool addFromPasteboard(QClipboard::Mode mode, const Outcome &outcome = {});
+
+    /// Why adds are refused before any item is made: the store keeps nothing. Empty while
+    /// adds are kept.
+    static QString refusalReason();
 
     /// The shelf; created by the launch sequence.
     HBDockWindowController *dockWindowController() const { return m_dockWindowController.get(); }
@@ -126,6 +131,8 @@ private:
     void welcomeWindowDidOpen();
     void welcomeWindowDidClose();
     void didToggleRunAtLogin(bool enabled);
+    /// Answers `outcome` false, with a beep, when the store keeps nothing; true then.
+    static bool refuseWhileNothingIsKept(const Outcome &outcome);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     /// Start-up work the first frame does not need, run once after it.

@@ -215,8 +215,11 @@ int main(int argc, char **argv)
     delegate.applicationDidFinishLaunching();
     // The answer may come later, when another program holds the store locked.
     const auto reportRefusal = [](bool added) {
-        if (!added)
-            printError(HBDBusService::couldNotAddText());
+        if (added)
+            return;
+        const QString why = AppDelegate::refusalReason();
+        printError(why.isEmpty() ? HBDBusService::couldNotAddText()
+                                 : HBDBusService::couldNotAddText() + QStringLiteral(": ") + why);
     };
     if (!paths.isEmpty())
         delegate.openFiles(paths, reportRefusal);

@@ -288,6 +288,14 @@ bool HBObjectStore::openFile(QString *error, bool *filesWithoutStore)
     // Nothing below writes to the file before its check has passed: opening, reading the
     // version and the quick check only read, so a file that is refused stays byte for byte
     // as it was.
+    // A store that vanished while its items' files are still there is a loss to report,
+    // not a first launch: it stays missing until the user acts, rather than coming back
+    // empty, and a new store would count every one of those files as unreferenced.
+    if (HBRegularFile::kindOf(m_path) == HBRegularFile::Kind::Missing && holdsFiles(storageFolder())) {
+        *filesWithoutStore = true;
+        *error = QStringLiteral("the store is missing while its files remain");
+        return false;
+    }
     keepOwnerOnly(m_path);
     createOwnerOnly(m_path);
     std::shared_ptr<HBSqliteConnection> connection
@@ -298,9 +306,7 @@ bool HBObjectStore::openFile(QString *error, bool *filesWithoutStore)
     if (version < 0)
         return false;
     if (version == 0 && holdsFiles(storageFolder())) {
-        // A store that vanished or was emptied while its items' files are still there is
-        // a loss to report, not a first launch: a new store would count every one of those
-        // files as unreferenced.
+        // So is one emptied.
         *filesWithoutStore = true;
         *error = QStringLiteral("the store is missing or empty while its files remain");
         return false;

@@ -158,9 +158,17 @@ TEST_F(AppDelegateTest, ABrokenStoreIsReportedOnceAndLeftAsItWas)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_FALSE(messages.first().isEmpty());
 
-    // Kelvora keeps working in memory meanwhile, and the file stays byte for byte the same.
-    EXPECT_TRUE(delegate.openFiles({TestSupport::home() + QStringLiteral("/a.txt")}));
-    EXPECT_EQ(HBObjectStore::shared()->defaultContext()->countItems(), 1);
+    // Adds from outside are refused with the reason, since nothing would be kept; the file
+    // stays byte for byte the same.
+    std::optional<bool> added;
+    EXPECT_FALSE(delegate.openFiles(
+        {TestSupport::home() + QStringLiteral("/a.txt")}, [&added](bool ok) { added = ok; }));
+    ASSERT_TRUE(added.has_value());
+    EXPECT_FALSE(*added);
+    EXPECT_TRUE(AppDelegate::refusalReason().contains(QStringLiteral("Nothing is kept")))
+        << qPrintable(AppDelegate::refusalReason());
+    EXPECT_EQ(HBObjectStore::shared()->defaultContext()->countItems(), 0);
+    EXPECT_EQ(messages.size(), 1) << "told once, at start";
     EXPECT_EQ(TestSupport::readFile(HBPaths::storeFile()), garbage);
 }
 

@@ -1343,3 +1343,27 @@ TEST(StoreSetUp, FilesAreTheOwnersAloneWhateverTheUmask)
     }
     ::umask(previous);
 }
+
+// A store that vanished while the files of its items remain stays vanished until the user
+// acts: nothing is made in its place, not even an empty file, at this start or the next.
+TEST(StoreSetUp, AVanishedStoreIsNotMadeAgain)
+{
+    const QString path = HBPaths::storeFile();
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QString::fromLatin1(suffix));
+    ASSERT_TRUE(TestSupport::writeFile(
+        HBPaths::storageDirectory() + QStringLiteral("/B0000000-0000-0000-0000-000000000000/note.txt"),
+        "kept"));
+    for (int start = 0; start < 2; ++start) {
+        HBObjectStore::beginIntegrityCheck();
+        HBObjectStore store;
+        EXPECT_FALSE(store.setup(path));
+        EXPECT_TRUE(store.openErrorMessage().contains(QStringLiteral("missing")))
+            << qPrintable(store.openErrorMessage());
+        EXPECT_FALSE(store.keepsItems());
+        store.close();
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            EXPECT_FALSE(QFileInfo::exists(path + QString::fromLatin1(suffix))) << suffix;
+    }
+    QDir(HBPaths::storageDirectory()).removeRecursively();
+}
