@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -63,6 +64,15 @@ public:
     /// anywhere) as an item; false, with a beep, when nothing could be added. Answers as
     /// openFiles() does.
     bool addFromPasteboard(QClipboard::Mode mode, const Outcome &outcome = {});
+
+    /// Whether an add handed over from outside (D-Bus, the command line) still waits for
+    /// its answer: its save waits for a locked store, or its files are being recorded.
+    bool hasUnansweredAdds() const { return m_unansweredAdds > 0; }
+    /// At quit, after the event loop ended: runs events until every add still waiting
+    /// (for a locked store, for its file records) has its answer and that answer has left
+    /// on the bus, or `limit` has passed. A waiting save gives up on its own after its
+    /// deadline, so the caller hears "not added" rather than nothing.
+    void waitForUnansweredAdds(std::chrono::milliseconds limit);
 
     /// Why adds are refused before any item is made: the store keeps nothing. Empty while
     /// adds are kept.
@@ -153,4 +163,7 @@ private:
     bool m_quitting = false;
     bool m_firstFrameShown = false;
     bool m_toldOfDamage = false;
+    int m_unansweredAdds = 0;
+    /// `outcome`, counted in hasUnansweredAdds() until it has run.
+    Outcome counted(const Outcome &outcome);
 };
