@@ -19,10 +19,14 @@
 #include "PasteboardItem.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -60,12 +64,17 @@ AppDelegate::AppDelegate(QObject *parent)
     , m_preferencesOpener(std::make_unique<HBPreferencesOpener>())
 {
     HBDBusService::Handlers handlers;
-    handlers.addFiles
-        = [this](const QStringList &paths, const HBDBusService::Answer &answer) { openFiles(paths, answer); };
-    handlers.addClipboard
-        = [this](const HBDBusService::Answer &answer) { addFromPasteboard(QClipboard::Clipboard, answer); };
-    handlers.addSelection
-        = [this](const HBDBusService::Answer &answer) { addFromPasteboard(QClipboard::Selection, answer); };
+    // Counted until answered, so that a quit waits to answer a caller (see main()).
+    handlers.addFiles = [this](const QStringList &paths, const HBDBusService::Answer &answer) {
+        openFiles(paths, counted(answer));
+    };
+    handlers.addClipboard = [this](const HBDBusService::Answer &answer) {
+        addFromPasteboard(QClipboard::Clipboard, counted(answer));
+    };
+    handlers.addSelection = [this](const HBDBusService::Answer &answer) {
+        addFromPasteboard(QClipboard::Selection, counted(answer));
+    };
+    handlers.refusalReason = [] { return refusalReason(); };
     handlers.toggle = [this] { toggleShelf(); };
     handlers.reopen = [this] { applicationShouldHandleReopen(); };
 
@@ -166,8 +175,54 @@ void AppDelegate::setupCoreData()
     m_presentMessage(QStringLiteral("Kelvora"), store->openErrorMessage());
 }
 
+AppDelegate::Outcome AppDelegate::counted(const Outcome &outcome)
+{
+    if (!outcome)
+        return outcome;
+    ++m_unansweredAdds;
+    auto answered = std::make_shared<bool>(false);
+    return [self = QPointer<AppDelegate>(this), outcome, answered](bool added) {
+        if (!std::exchange(*answered, true) && self)
+            --self->m_unansweredAdds;
+        outcome(added);
+    };
+}
+
+void AppDelegate::waitForUnansweredAdds(std::chrono::milliseconds limit)
+{
+    const QDeadlineTimer deadline(limit);
+    while ((hasUnansweredAdds() || HBPasteboardHelper::sharedHelper().hasPendingSaves())
+        && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // The answers leave through the bus's own thread: a call made after them returns once
+    // they are sent.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.interface())
+        bus.interface()->isServiceRegistered(QString::fromLatin1(HBDBusService::ServiceName));
+}
+
+bool AppDelegate::refuseWhileNothingIsKept(const Outcome &outcome)
+{
+    if (HBObjectStore::shared()->keepsItems())
+        return false;
+    // The shelf in memory (or on a damaged store) would show the item until the program
+    // ends: not an add anyone outside can rely on.
+    qCWarning(lcApp).noquote() << "DEBUG: an add was refused:" << refusalReason();
+    QApplication::beep();
+    if (outcome)
+        outcome(false);
+    return true;
+}
+
+QString AppDelegate::refusalReason()
+{
+    return HBObjectStore::shared()->notKeptMessage();
+}
+
 bool AppDelegate::addItemsWithArray(const QStringList &paths, const Outcome &outcome)
 {
+    if (refuseWhileNothingIsKept(outcome))
+        return false;
     PasteboardItem *item = PasteboardItem::pasteboardItemWithFilePaths(paths);
     if (!item) {
         QApplication::beep();
@@ -199,6 +254,8 @@ bool AppDelegate::addItemsWithArray(const QStringList &paths, const Outcome &out
 
 bool AppDelegate::addFromPasteboard(QClipboard::Mode mode, const Outcome &outcome)
 {
+    if (refuseWhileNothingIsKept(outcome))
+        return false;
     // Like the shelf's own drops, but from outside the list: the shelf learns of the item
     // before it is saved, through "HB.didAddItem".
     return HBPasteboardHelper::sharedHelper().addFromClipboard(

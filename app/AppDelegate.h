@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -50,7 +51,8 @@ public:
     using Outcome = std::function<void(bool added)>;
 
     /// Files handed over from outside (command line, file manager, a second launch).
-    /// Beeps and adds nothing for an empty list. False when nothing was added; true when
+    /// Beeps and adds nothing for an empty list, nor while the store keeps nothing (it runs
+    /// in memory or is damaged; refusalReason() says so). False when nothing was added; true when
     /// the item was added or waits for a locked store (`outcome` says which in the end:
     /// true only once the item's file records are saved as well).
     bool openFiles(const QStringList &paths, const Outcome &outcome = {});
@@ -62,6 +64,19 @@ public:
     /// anywhere) as an item; false, with a beep, when nothing could be added. Answers as
     /// openFiles() does.
     bool addFromPasteboard(QClipboard::Mode mode, const Outcome &outcome = {});
+
+    /// Whether an add handed over from outside (D-Bus, the command line) still waits for
+    /// its answer: its save waits for a locked store, or its files are being recorded.
+    bool hasUnansweredAdds() const { return m_unansweredAdds > 0; }
+    /// At quit, after the event loop ended: runs events until every add still waiting
+    /// (for a locked store, for its file records) has its answer and that answer has left
+    /// on the bus, or `limit` has passed. A waiting save gives up on its own after its
+    /// deadline, so the caller hears "not added" rather than nothing.
+    void waitForUnansweredAdds(std::chrono::milliseconds limit);
+
+    /// Why adds are refused before any item is made: the store keeps nothing. Empty while
+    /// adds are kept.
+    static QString refusalReason();
 
     /// The shelf; created by the launch sequence.
     HBDockWindowController *dockWindowController() const { return m_dockWindowController.get(); }
@@ -126,6 +141,8 @@ private:
     void welcomeWindowDidOpen();
     void welcomeWindowDidClose();
     void didToggleRunAtLogin(bool enabled);
+    /// Answers `outcome` false, with a beep, when the store keeps nothing; true then.
+    static bool refuseWhileNothingIsKept(const Outcome &outcome);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     /// Start-up work the first frame does not need, run once after it.
@@ -146,4 +163,7 @@ private:
     bool m_quitting = false;
     bool m_firstFrameShown = false;
     bool m_toldOfDamage = false;
+    int m_unansweredAdds = 0;
+    /// `outcome`, counted in hasUnansweredAdds() until it has run.
+    Outcome counted(const Outcome &outcome);
 };

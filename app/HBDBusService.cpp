@@ -55,9 +55,14 @@ bool HBDBusService::answerLater(const std::function<void(const Answer &)> &handl
     setDelayedReply(true);
     const QDBusMessage call = message();
     QDBusConnection bus = connection();
-    handler([call, bus](bool added) mutable {
-        bus.send(added ? call.createReply(true)
-                       : call.createErrorReply(QString::fromLatin1(ErrorName), couldNotAddText()));
+    handler([call, bus, reason = m_handlers.refusalReason](bool added) mutable {
+        if (added) {
+            bus.send(call.createReply(true));
+            return;
+        }
+        const QString why = reason ? reason() : QString();
+        bus.send(call.createErrorReply(QString::fromLatin1(ErrorName),
+            why.isEmpty() ? couldNotAddText() : couldNotAddText() + QStringLiteral(": ") + why));
     });
     return false; // not sent: the reply goes out above
 }

@@ -33,6 +33,9 @@ public:
         std::function<void(const QStringList &paths, const Answer &answer)> addFiles;
         std::function<void(const Answer &answer)> addClipboard;
         std::function<void(const Answer &answer)> addSelection;
+        /// Why a refused addition was refused, when that is known beyond the entries
+        /// themselves (the store keeps nothing); added to the error text.
+        std::function<QString()> refusalReason;
         std::function<void()> toggle;
         std::function<void()> reopen;
     };

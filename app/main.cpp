@@ -224,8 +224,11 @@ int main(int argc, char **argv)
     delegate.applicationDidFinishLaunching();
     // The answer may come later, when another program holds the store locked.
     const auto reportRefusal = [](bool added) {
-        if (!added)
-            printError(HBDBusService::couldNotAddText());
+        if (added)
+            return;
+        const QString why = AppDelegate::refusalReason();
+        printError(why.isEmpty() ? HBDBusService::couldNotAddText()
+                                 : HBDBusService::couldNotAddText() + QStringLiteral(": ") + why);
     };
     if (!paths.isEmpty())
         delegate.openFiles(paths, reportRefusal);
@@ -236,6 +239,9 @@ int main(int argc, char **argv)
     if (parser.isSet(toggleOption))
         delegate.toggleShelf();
     const int status = QApplication::exec();
+    // An add still waiting for a locked store (its own 5 seconds), or for its files to be
+    // recorded, answers its caller before the program ends.
+    delegate.waitForUnansweredAdds(std::chrono::seconds(10));
     // A file being written is finished and recorded before the program ends; then every
     // change is written into the store file itself, its log emptied.
     HBFileManager::sharedManager().shutdown();

@@ -9,9 +9,14 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSettings>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace K = HBSettingsKeys;
 
@@ -87,8 +92,27 @@ namespace {
 QString usableSettingsFile()
 {
     const QString file = HBPaths::settingsFile();
-    if (HBRegularFile::kindOf(file) != HBRegularFile::Kind::Other)
+    const QByteArray name = QFile::encodeName(file);
+    switch (HBRegularFile::kindOf(file)) {
+    case HBRegularFile::Kind::Missing: {
+        // Made owner-only before QSettings first writes it: its writes replace the file and
+        // keep the mode of the one they replace, and would otherwise make it readable by
+        // all under a lax umask.
+        HBPaths::makePrivateDirectory(QFileInfo(file).absolutePath());
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd >= 0)
+            ::close(fd);
         return file;
+    }
+    case HBRegularFile::Kind::Regular: {
+        struct stat info = {};
+        if (::stat(name.constData(), &info) == 0 && (info.st_mode & 07777) != (S_IRUSR | S_IWUSR))
+            ::chmod(name.constData(), S_IRUSR | S_IWUSR);
+        return file;
+    }
+    case HBRegularFile::Kind::Other:
+        break;
+    }
     qCWarning(lcSettings).noquote() << "DEBUG:" << file
                                     << "is not a regular file; settings changed now are not kept";
     return QString();

@@ -194,6 +194,13 @@ HBObjectContext::HBObjectContext(
     , m_isDefault(isDefault)
 { }
 
+void HBObjectContext::reportFailure(QString *error) const
+{
+    const QString message = failure();
+    if (error)
+        *error = message;
+}
+
 QString HBObjectContext::failure() const
 {
     const QString message = m_connection->errorMessage();
@@ -437,8 +444,7 @@ QList<HBManagedObject *> HBObjectContext::executeFetchRequest(const HBFetchReque
         QMutexLocker lock(&m_connection->mutex());
         sqlite3_stmt *statement = m_connection->statement(sql);
         if (!statement) {
-            if (error)
-                *error = failure();
+            reportFailure(error);
             return {};
         }
         HBStatementReset reset(statement);
@@ -494,8 +500,7 @@ QList<HBManagedObject *> HBObjectContext::executeFetchRequest(const HBFetchReque
             }
         }
         if (rc != SQLITE_DONE) {
-            if (error)
-                *error = failure();
+            reportFailure(error);
             results.clear();
         }
     }
@@ -547,8 +552,7 @@ int HBObjectContext::countForFetchRequest(const HBFetchRequest &request, QString
         sqlite3_stmt *statement = m_connection->statement(
             QStringLiteral("SELECT count(*) FROM ") + HBEntityDescription::of(request.entity).name);
         if (!statement) {
-            if (error)
-                *error = failure();
+            reportFailure(error);
             return 0;
         }
         HBStatementReset reset(statement);
@@ -613,8 +617,7 @@ QList<qint64> HBObjectContext::fetchItemIDs(QString *error)
     QMutexLocker lock(&m_connection->mutex());
     sqlite3_stmt *statement = m_connection->statement(sql);
     if (!statement) {
-        if (error)
-            *error = failure();
+        reportFailure(error);
         return {};
     }
     HBStatementReset reset(statement);
@@ -622,8 +625,7 @@ QList<qint64> HBObjectContext::fetchItemIDs(QString *error)
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
         ids.append(sqlite3_column_int64(statement, 0));
     if (rc != SQLITE_DONE) {
-        if (error)
-            *error = failure();
+        reportFailure(error);
         return {};
     }
     return ids;
@@ -877,8 +879,7 @@ QList<HBObjectContext::ItemFilePaths> HBObjectContext::fetchItemsWithFilesOnlyIn
     QMutexLocker lock(&m_connection->mutex());
     sqlite3_stmt *statement = m_connection->statement(sql);
     if (!statement) {
-        if (error)
-            *error = failure();
+        reportFailure(error);
         return {};
     }
     HBStatementReset reset(statement);
@@ -899,8 +900,7 @@ QList<HBObjectContext::ItemFilePaths> HBObjectContext::fetchItemsWithFilesOnlyIn
         }
     }
     if (rc != SQLITE_DONE) {
-        if (error)
-            *error = failure();
+        reportFailure(error);
         return {};
     }
     return result;
@@ -1065,8 +1065,7 @@ bool HBObjectContext::writeChanges(QHash<HBManagedObject *, qint64> &newIds, QSt
 {
     sqlite3 *db = m_connection->handle();
     const auto fail = [&] {
-        if (error)
-            *error = failure();
+        reportFailure(error);
         return false;
     };
     const auto relationshipValue = [&](const HBManagedObject *object, int field) -> QVariant {

@@ -167,6 +167,8 @@ private:
     /// The connection's last error, told to the store so that damage stops its writes.
     /// Called with the connection's lock held.
     QString failure() const;
+    /// failure(), into `error` when one is given; the store hears of it either way.
+    void reportFailure(QString *error) const;
 
     QHash<qint64, HBManagedObject *> &objects(HBEntity entity) { return m_objects[int(entity)]; }
     HBManagedObject *makeObject(HBEntity entity);

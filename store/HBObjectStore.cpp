@@ -22,6 +22,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <future>
 #include <mutex>
@@ -49,6 +53,30 @@ bool configure(HBSqliteConnection &connection, QString *error)
     // the connection lives, which is the program's life.
     return connection.exec(
         "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -512", error);
+}
+
+// The store and the files SQLite keeps beside it hold the user's items: they are their
+// owner's alone whatever the umask. SQLite gives its log and shared-memory files the mode of
+// the store file, so the store is made so before SQLite first opens it; files made with
+// another mode (by an older version, under a lax umask) are mended.
+void keepOwnerOnly(const QString &path)
+{
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        const QByteArray file = QFile::encodeName(path + QLatin1StringView(suffix));
+        struct stat info = {};
+        if (::stat(file.constData(), &info) == 0 && S_ISREG(info.st_mode)
+            && (info.st_mode & 07777) != (S_IRUSR | S_IWUSR))
+            ::chmod(file.constData(), S_IRUSR | S_IWUSR);
+    }
+}
+
+// Creates the missing store file, empty (a new database to SQLite) and owner-only.
+void createOwnerOnly(const QString &path)
+{
+    const int fd = ::open(
+        QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 // Whether a folder holds a file (or link) outside hidden entries, at any depth.
@@ -174,6 +202,9 @@ void HBObjectStore::beginIntegrityCheck(const QString &path)
     // goes), after the lock is released.
     std::future<EarlyVerdict> earlier;
     PendingCheck &pending = pendingCheck();
+    // Mended before the check reads the file: a change of mode during the check would
+    // make it read a file that changed.
+    keepOwnerOnly(file);
     std::lock_guard lock(pending.mutex);
     earlier = std::move(pending.verdict);
     pending.path = file;
@@ -259,6 +290,16 @@ bool HBObjectStore::openFile(QString *error, bool *filesWithoutStore)
     // Nothing below writes to the file before its check has passed: opening, reading the
     // version and the quick check only read, so a file that is refused stays byte for byte
     // as it was.
+    // A store that vanished while its items' files are still there is a loss to report,
+    // not a first launch: it stays missing until the user acts, rather than coming back
+    // empty, and a new store would count every one of those files as unreferenced.
+    if (HBRegularFile::kindOf(m_path) == HBRegularFile::Kind::Missing && holdsFiles(storageFolder())) {
+        *filesWithoutStore = true;
+        *error = QStringLiteral("the store is missing while its files remain");
+        return false;
+    }
+    keepOwnerOnly(m_path);
+    createOwnerOnly(m_path);
     std::shared_ptr<HBSqliteConnection> connection
         = HBSqliteConnection::open(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
     if (!connection || !configure(*connection, error))
@@ -267,9 +308,7 @@ bool HBObjectStore::openFile(QString *error, bool *filesWithoutStore)
     if (version < 0)
         return false;
     if (version == 0 && holdsFiles(storageFolder())) {
-        // A store that vanished or was emptied while its items' files are still there is
-        // a loss to report, not a first launch: a new store would count every one of those
-        // files as unreferenced.
+        // So is one emptied.
         *filesWithoutStore = true;
         *error = QStringLiteral("the store is missing or empty while its files remain");
         return false;

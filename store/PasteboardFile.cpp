@@ -15,6 +15,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <QScopedValueRollback>
 #include <QThread>
 
 namespace T = PasteboardTypes;
@@ -215,10 +217,32 @@ void PasteboardFile::updateItemData(const QString &oldPath)
                 row->setData(newUrl.toUtf8());
         }
     }
+    if (m_savesLater) {
+        saveLater("new place");
+        return;
+    }
     QString error;
     if (!context->saveAndWait(&error))
         qCWarning(lcStore, "[DEBUG] The new place of %s is not saved: %s", qUtf8Printable(m_path),
             qUtf8Printable(error));
+}
+
+void PasteboardFile::saveLater(const char *what)
+{
+    HBObjectContext *context = managedObjectContext();
+    if (!context)
+        return;
+    // Saved once the caller's read is done, and checked: a change the store refuses stays
+    // pending in the context and goes with its next save.
+    QMetaObject::invokeMethod(
+        context,
+        [context = QPointer<HBObjectContext>(context), path = m_path, what] {
+            QString error;
+            if (context && !context->saveAndWait(&error))
+                qCWarning(lcStore, "[DEBUG] The %s of %s is not saved: %s", what, qUtf8Printable(path),
+                    qUtf8Printable(error));
+        },
+        Qt::QueuedConnection);
 }
 
 bool PasteboardFile::isMissing() const
@@ -228,6 +252,8 @@ bool PasteboardFile::isMissing() const
 
 PasteboardFile::Resolution PasteboardFile::resolveFile()
 {
+    // A read (a drag out, a reveal) does not save: what it learns is saved right after it.
+    const QScopedValueRollback savesLater(m_savesLater, true);
     const auto markMissing = [this](bool missing) {
         if (m_listenerAdded)
             HBFileCoordinator::shared().setFileMissing(this, missing);
@@ -249,10 +275,7 @@ PasteboardFile::Resolution PasteboardFile::resolveFile()
             const QByteArray renewed = FileBookmark::create(found.path);
             if (!renewed.isEmpty()) {
                 setBookmarkData(renewed);
-                QString error;
-                if (!managedObjectContext()->saveAndWait(&error))
-                    qCWarning(lcStore, "[DEBUG] The renewed bookmark of %s is not saved: %s",
-                        qUtf8Printable(found.path), qUtf8Printable(error));
+                saveLater("renewed bookmark");
             }
         }
         markMissing(false);
@@ -264,10 +287,7 @@ PasteboardFile::Resolution PasteboardFile::resolveFile()
         const QByteArray renewed = FileBookmark::create(m_path);
         if (!renewed.isEmpty() && managedObjectContext() && !isDeleted()) {
             setBookmarkData(renewed);
-            QString error;
-            if (!managedObjectContext()->saveAndWait(&error))
-                qCWarning(lcStore, "[DEBUG] The renewed bookmark of %s is not saved: %s",
-                    qUtf8Printable(m_path), qUtf8Printable(error));
+            saveLater("renewed bookmark");
         }
         markMissing(false);
         return {m_path, {}};

@@ -93,6 +93,8 @@ protected:
     HBManagedObject *owner() const override;
 
 private:
+    /// Queues a checked save of the record's context, for changes learnt while reading.
+    void saveLater(const char *what);
     friend class HBObjectContext;
     explicit PasteboardFile(HBObjectContext *context);
     /// Follows the file to `newPath`: path, bookmark, representations, save.
@@ -107,5 +109,7 @@ private:
     bool m_isRemovable = true;
     bool m_isAlias = false;
     bool m_listenerAdded = false;
+    /// Set while resolveFile() runs: what it changes is saved after it (saveLater()).
+    bool m_savesLater = false;
     mutable HBItemLink m_item;
 };

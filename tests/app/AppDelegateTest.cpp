@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -159,9 +160,17 @@ TEST_F(AppDelegateTest, ABrokenStoreIsReportedOnceAndLeftAsItWas)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_FALSE(messages.first().isEmpty());
 
-    // Kelvora keeps working in memory meanwhile, and the file stays byte for byte the same.
-    EXPECT_TRUE(delegate.openFiles({TestSupport::home() + QStringLiteral("/a.txt")}));
-    EXPECT_EQ(HBObjectStore::shared()->defaultContext()->countItems(), 1);
+    // Adds from outside are refused with the reason, since nothing would be kept; the file
+    // stays byte for byte the same.
+    std::optional<bool> added;
+    EXPECT_FALSE(delegate.openFiles(
+        {TestSupport::home() + QStringLiteral("/a.txt")}, [&added](bool ok) { added = ok; }));
+    ASSERT_TRUE(added.has_value());
+    EXPECT_FALSE(*added);
+    EXPECT_TRUE(AppDelegate::refusalReason().contains(QStringLiteral("Nothing is kept")))
+        << qPrintable(AppDelegate::refusalReason());
+    EXPECT_EQ(HBObjectStore::shared()->defaultContext()->countItems(), 0);
+    EXPECT_EQ(messages.size(), 1) << "told once, at start";
     EXPECT_EQ(TestSupport::readFile(HBPaths::storeFile()), garbage);
 }
 
@@ -260,6 +269,23 @@ TEST_F(LockedStore, ALockHeldPastTheDeadlineRefusesWithAMessageAndLeavesNothing)
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items.first()->title(), QStringLiteral("after"));
     EXPECT_EQ(savedCount(), 1);
+}
+
+// A quit while an add waits for a locked store still answers its caller: the program waits
+// for the save (up to the add's own deadline) before it ends, and the answer reaches the bus.
+TEST_F(LockedStore, AQuitWhileAnAddWaitsForTheStoreAnswersItsCaller)
+{
+    QDBusPendingCall add = call(QStringLiteral("AddClipboard"));
+    ASSERT_TRUE(TestSupport::waitUntil([] { return HBPasteboardHelper::sharedHelper().hasPendingSaves(); }));
+    EXPECT_TRUE(delegate.hasUnansweredAdds());
+    // The event loop has ended; the other program lets go of the store a moment later.
+    QTimer::singleShot(300, [this] { lock.release(); });
+    delegate.waitForUnansweredAdds(std::chrono::seconds(10));
+    EXPECT_FALSE(delegate.hasUnansweredAdds());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return add.isFinished(); }));
+    EXPECT_EQ(add.reply().arguments(), QVariantList{true}) << qPrintable(add.reply().errorMessage());
+    EXPECT_EQ(savedCount(), 1);
+    EXPECT_EQ(savedCount("PasteboardFile"), 1) << "answered once its file is recorded";
 }
 
 TEST_F(AppDelegateTest, WorkLeftForAfterTheFirstFrameStillRuns)

@@ -286,3 +286,30 @@ TEST(HBUserDefaults, AFifoInPlaceOfTheSettingsFileHoldsNothingUp)
     EXPECT_EQ(started.get(), 0);
     EXPECT_FALSE(QFileInfo(file).isFile()) << "the FIFO stays as it was";
 }
+
+// The settings file is its owner's alone whatever the umask: made so before it is first
+// written, and mended at start when found readable by others.
+TEST(HBUserDefaults, TheSettingsFileIsTheOwnersAloneWhateverTheUmask)
+{
+    const mode_t previous = ::umask(0);
+    HBUserDefaults &settings = HBUserDefaults::standardUserDefaults();
+    settings.setWindowPosition(0);
+    settings.synchronize();
+    struct stat info = {};
+    ASSERT_EQ(::stat(QFile::encodeName(HBPaths::settingsFile()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(storedSettings().value(QStringLiteral("windowPosition")).toInt(), 0);
+    ::umask(previous);
+}
+
+TEST(HBUserDefaults, ASettingsFileReadableByOthersIsMendedAtStart)
+{
+    const mode_t previous = ::umask(0);
+    ASSERT_TRUE(TestSupport::writeFile(HBPaths::settingsFile(), "[General]\nwindowPosition=0\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(HBPaths::settingsFile()).constData(), 0666), 0);
+    EXPECT_EQ(HBUserDefaults::standardUserDefaults().windowPosition(), 0);
+    struct stat info = {};
+    ASSERT_EQ(::stat(QFile::encodeName(HBPaths::settingsFile()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    ::umask(previous);
+}

@@ -92,6 +92,8 @@ protected:
             PropertyList::stringArray(item->dataForType(T::NSURLPboardType)), (QStringList{kAddress, path}))
             << "the web address stays";
         EXPECT_EQ(item->dataForType(T::NSStringPboardType), QByteArray("stays as it is"));
+        // A place learnt while the file was read is saved right after the read.
+        QCoreApplication::processEvents();
         const QVariant stored = StoreTestSupport::queryFile(HBObjectStore::shared()->path(),
             QStringLiteral("SELECT COUNT(*) FROM PasteboardFile WHERE path = '%1'").arg(path));
         EXPECT_EQ(stored.toLongLong(), 1) << "saved";
@@ -305,7 +307,8 @@ TEST_F(FileReferences, FilesMovedWhileNotRunningAreFoundByTheirBookmark)
         EXPECT_EQ(FileBookmark::resolve(item->files().first()->bookmarkData()).path, cases[i].found);
         EXPECT_FALSE(FileBookmark::resolve(item->files().first()->bookmarkData()).stale);
     }
-    // Saved: a fresh read of the store knows the new places.
+    // Saved right after the reads: a fresh read of the store knows the new places.
+    QCoreApplication::processEvents();
     HBObjectStore::shared()->close();
     ASSERT_TRUE(HBObjectStore::shared()->setup(storePath));
     const QList<PasteboardItem *> again = context()->fetchItems();

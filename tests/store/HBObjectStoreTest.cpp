@@ -1043,11 +1043,11 @@ TEST(StoreSetUp, DamageMetLaterStopsEveryWrite)
     ASSERT_TRUE(store.fileIDsWithPath(QStringLiteral("/files/1.txt")));
 
     StoreTestSupport::overwriteRootPage(path, QStringLiteral("PasteboardItem"));
-    // The next read meets the damage.
-    QString error;
-    store.defaultContext()->fetchItemIDs(&error);
-    EXPECT_FALSE(error.isEmpty());
+    // The next read of the items from the file (a connection with nothing cached yet)
+    // meets the damage.
+    runOnWorker([&store] { store.newContext()->fetchItems(); });
     EXPECT_EQ(store.verdict(), HBObjectStore::Verdict::Damaged);
+    QString error;
     const QByteArray damaged = TestSupport::readFile(path);
 
     PasteboardItem *item = PasteboardItem::create(store.defaultContext());
@@ -1066,7 +1066,7 @@ TEST(StoreSetUp, DamageMetLaterStopsEveryWrite)
     EXPECT_FALSE(store.keepsItems());
     EXPECT_FALSE(store.seal());
     ASSERT_TRUE(TestSupport::waitUntil([&] { return told.count() > 0; }));
-    store.defaultContext()->fetchItemIDs(&error);
+    runOnWorker([&store] { store.newContext()->fetchItems(); });
     QCoreApplication::processEvents();
     EXPECT_EQ(told.count(), 1) << "told once";
     EXPECT_FALSE(told.first().first().toString().isEmpty());
@@ -1309,4 +1309,61 @@ TEST_F(ObjectStoreTest, FindsItemsWithFilesOnlyInAFolder)
             EXPECT_EQ(byId.value(id), c.files);
         }
     }
+}
+
+// The store and the files SQLite keeps beside it are their owner's alone whatever the umask:
+// made so, and mended at the next start when an older version (or a crash under another
+// umask) left them readable by others.
+TEST(StoreSetUp, FilesAreTheOwnersAloneWhateverTheUmask)
+{
+    const QString path = HBPaths::storeFile();
+    const auto modeOf = [](const QString &file) {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    const mode_t previous = ::umask(0);
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QString::fromLatin1(suffix));
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "left readable by all" : "new");
+        if (existing) {
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+            for (const char *suffix : {"-wal", "-shm"})
+                ASSERT_TRUE(TestSupport::writeFile(path + QString::fromLatin1(suffix), QByteArray()));
+            ASSERT_EQ(modeOf(path + QStringLiteral("-wal")), 0666);
+        }
+        HBObjectStore::beginIntegrityCheck(path);
+        HBObjectStore store;
+        ASSERT_TRUE(store.setup(path));
+        PasteboardItem::create(store.defaultContext())->setTitle(QStringLiteral("private"));
+        ASSERT_TRUE(store.defaultContext()->saveAndWait());
+        for (const char *suffix : {"", "-wal", "-shm"})
+            EXPECT_EQ(modeOf(path + QString::fromLatin1(suffix)), 0600) << suffix;
+        store.close();
+    }
+    ::umask(previous);
+}
+
+// A store that vanished while the files of its items remain stays vanished until the user
+// acts: nothing is made in its place, not even an empty file, at this start or the next.
+TEST(StoreSetUp, AVanishedStoreIsNotMadeAgain)
+{
+    const QString path = HBPaths::storeFile();
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QString::fromLatin1(suffix));
+    ASSERT_TRUE(TestSupport::writeFile(
+        HBPaths::storageDirectory() + QStringLiteral("/B0000000-0000-0000-0000-000000000000/note.txt"),
+        "kept"));
+    for (int start = 0; start < 2; ++start) {
+        HBObjectStore::beginIntegrityCheck();
+        HBObjectStore store;
+        EXPECT_FALSE(store.setup(path));
+        EXPECT_TRUE(store.openErrorMessage().contains(QStringLiteral("missing")))
+            << qPrintable(store.openErrorMessage());
+        EXPECT_FALSE(store.keepsItems());
+        store.close();
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            EXPECT_FALSE(QFileInfo::exists(path + QString::fromLatin1(suffix))) << suffix;
+    }
+    QDir(HBPaths::storageDirectory()).removeRecursively();
 }
