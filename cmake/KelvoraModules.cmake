@@ -5,5 +5,7 @@
 # functions itself (only Qt's); the module would still load, since the program has libc, but
 # package checks take it for a broken library.
 function(kelvora_module_links_libc target)
-  target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" c "-Wl,--pop-state")
+  # One linker argument: given to g++ apart, -lc is dropped by the driver, which adds libc
+  # itself at the end of the line, where --as-needed applies.
+  target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed,-lc,--pop-state")
 endfunction()

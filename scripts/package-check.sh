@@ -16,7 +16,7 @@ echo "package-check: $deb"
 if ! command -v lintian >/dev/null; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends lintian >/dev/null
 fi
-lintian --fail-on error,warning --no-tag-display-limit "$deb"
+lintian --fail-on error,warning --tag-display-limit 0 "$deb"
 echo "package-check: lintian finds no error or warning"
 
 # What opens each kind of file, as GIO decides it in a clean tree (no mimeapps.list of a
