@@ -13,6 +13,7 @@
 #include "HBPasteboardHelper.h"
 #include "HBPreferencesOpener.h"
 #include "HBShelfItemModel.h"
+#include "HBStoreUpgradeWindow.h"
 #include "HBUserDefaults.h"
 #include "HBWindowHints.h"
 #include "NVCore.h"
@@ -60,14 +61,17 @@ AppDelegate::AppDelegate(QObject *parent)
     , m_preferencesOpener(std::make_unique<HBPreferencesOpener>())
 {
     HBDBusService::Handlers handlers;
-    handlers.addFiles
-        = [this](const QStringList &paths, const HBDBusService::Answer &answer) { openFiles(paths, answer); };
-    handlers.addClipboard
-        = [this](const HBDBusService::Answer &answer) { addFromPasteboard(QClipboard::Clipboard, answer); };
-    handlers.addSelection
-        = [this](const HBDBusService::Answer &answer) { addFromPasteboard(QClipboard::Selection, answer); };
-    handlers.toggle = [this] { toggleShelf(); };
-    handlers.reopen = [this] { applicationShouldHandleReopen(); };
+    handlers.addFiles = [this](const QStringList &paths, const HBDBusService::Answer &answer) {
+        whenStoreIsOpen([this, paths, answer] { openFiles(paths, answer); });
+    };
+    handlers.addClipboard = [this](const HBDBusService::Answer &answer) {
+        whenStoreIsOpen([this, answer] { addFromPasteboard(QClipboard::Clipboard, answer); });
+    };
+    handlers.addSelection = [this](const HBDBusService::Answer &answer) {
+        whenStoreIsOpen([this, answer] { addFromPasteboard(QClipboard::Selection, answer); });
+    };
+    handlers.toggle = [this] { whenStoreIsOpen([this] { toggleShelf(); }); };
+    handlers.reopen = [this] { whenStoreIsOpen([this] { applicationShouldHandleReopen(); }); };
 
     // Every item the intake makes gets its files written or recorded by the file manager.
     HBPasteboardHelper::sharedHelper().setFileMaker([](PasteboardItem *item, const Pasteboard *pasteboard) {
@@ -143,10 +147,42 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 }
 
+void AppDelegate::whenStoreIsOpen(std::function<void()> call)
+{
+    if (m_storeSettingUp)
+        m_heldCalls.append(std::move(call));
+    else
+        call();
+}
+
 void AppDelegate::setupCoreData()
 {
     HBObjectStore *store = HBObjectStore::shared();
-    if (store->setup()) {
+    // A store of an older Kelvora is upgraded as it opens; one that takes long (building an
+    // index reads the whole file) shows a small window meanwhile, made only then.
+    std::unique_ptr<HBStoreUpgradeWindow> upgradeWindow;
+    const QMetaObject::Connection upgrade = connect(
+        store, &HBObjectStore::upgradeProgress, this,
+        [&upgradeWindow](double done) {
+            if (!upgradeWindow)
+                upgradeWindow = std::make_unique<HBStoreUpgradeWindow>();
+            upgradeWindow->setProgress(done);
+        },
+        Qt::DirectConnection);
+    m_storeSettingUp = true;
+    const bool opened = store->setup();
+    m_storeSettingUp = false;
+    disconnect(upgrade);
+    upgradeWindow.reset();
+    if (!m_heldCalls.isEmpty()) {
+        // Answered as if they had come a moment later, once the launch is done.
+        QTimer::singleShot(0, this, [this] {
+            const QList<std::function<void()>> calls = std::exchange(m_heldCalls, {});
+            for (const std::function<void()> &call : calls)
+                call();
+        });
+    }
+    if (opened) {
         // What an earlier run saved but ended before writing is written after the first
         // frame: finding it reads every item.
         m_recoveryDue = true;

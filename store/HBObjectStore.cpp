@@ -248,7 +248,7 @@ bool HBObjectStore::openFile(QString *error, bool *filesWithoutStore)
         }
         checkedAt = startedAt;
     }
-    if (!HBStoreSchema::migrate(*connection, error))
+    if (!HBStoreSchema::migrate(*connection, error, [this](double done) { Q_EMIT upgradeProgress(done); }))
         return false;
     // WAL is recorded in the file, so the other connections find it on their own.
     connection->exec("PRAGMA journal_mode = WAL");

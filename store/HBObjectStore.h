@@ -94,6 +94,11 @@ Q_SIGNALS:
     /// A context committed a save (emitted on the saving thread). `source` identifies the
     /// context, so that it can skip its own changes.
     void contextDidSave(const HBChangeSet &changes, quintptr source);
+    /// setup() is upgrading a file written by an older Kelvora and has taken longer than half
+    /// a second: `done` runs from 0 towards 1 (an estimate), and is 1 once when the upgrade is
+    /// over. Emitted on the thread that runs setup(), from inside it, while the store is not
+    /// yet usable: a receiver may show and repaint a window, but must not use the store.
+    void upgradeProgress(double done);
 
 private:
     bool openFile(QString *error, bool *filesWithoutStore);
