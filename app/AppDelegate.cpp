@@ -292,6 +292,10 @@ void AppDelegate::applicationDidShowFirstFrame()
     // Queued on the file worker before the search for unwritten items, as it was when the
     // shelf asked for it while being set up: the worker, its store connection and the walk
     // over the storage folder no longer compete with the first frame for the processor.
+    // Files of items whose records an earlier run never saved are recorded first: the
+    // clean-up would take any of them in the storage folder for a stray.
+    if (m_recoveryDue)
+        HBFileManager::sharedManager().recoverFileReferences();
     if (m_dockWindowController && !m_quitting)
         m_dockWindowController->cleanupStorageFolder();
     if (std::exchange(m_recoveryDue, false)) {
