@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HBFileCoordinator.h"
 
+#include "FileBookmark.h"
 #include "HBFileMoveWatcher.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
@@ -10,7 +11,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -78,6 +81,8 @@ void HBFileCoordinator::removeFilePresenter(PasteboardFile *file)
             m_byPath.erase(list);
     }
     m_missing.remove(file);
+    // A search under way answers nobody's record now (see searchAnswer()).
+    m_searching.remove(file);
     unwatchFolderOf(path);
     file->setListenerAdded(false);
 }
@@ -241,7 +246,100 @@ void HBFileCoordinator::recheck(PasteboardFile *file)
         setFileMissing(file, false);
         return;
     }
-    // Moved while nobody watched: the bookmark may find it; resolveFile() marks it missing
-    // when it does not.
-    file->resolveFile();
+    // Moved while nobody watched: the bookmark may find it, at a path it knows or else in
+    // the folders, which are listed on another thread. Not found, it is marked missing.
+    if (file->bookmarkData().isEmpty()) {
+        file->resolveFile();
+        return;
+    }
+    const FileBookmark::Resolution quick
+        = FileBookmark::resolve(file->bookmarkData(), file->path(), FileBookmark::Search::PathsOnly);
+    if (!quick.path.isEmpty())
+        file->applyResolution(quick.path, quick.stale, quick.error);
+    else
+        searchForFile(file);
+}
+
+void HBFileCoordinator::searchForFile(PasteboardFile *file)
+{
+    if (!file || !m_registered.contains(file) || m_searching.contains(file))
+        return;
+    const quint64 serial = ++m_lastSearch;
+    m_searching.insert(file, serial);
+    const QByteArray bookmark = file->bookmarkData();
+    const QString path = file->path();
+    QPointer<PasteboardFile> guard(file);
+    QThreadPool::globalInstance()->start([this, serial, guard, bookmark, path]() mutable {
+        const FileBookmark::Resolution found = FileBookmark::resolve(bookmark, path);
+        QMetaObject::invokeMethod(
+            this,
+            [this, serial, guard = std::move(guard), path, found] {
+                searchAnswer(serial, guard, path, found.path, found.stale, found.error);
+            },
+            Qt::QueuedConnection);
+    });
+    if (PasteboardItem *item = file->item())
+        Q_EMIT itemFilesChanged(item);
+}
+
+void HBFileCoordinator::searchAnswer(quint64 serial, const QPointer<PasteboardFile> &file,
+    const QString &searchedPath, const QString &foundPath, bool stale, const QString &error)
+{
+    PasteboardFile *record = file.data();
+    HBFileResolution answer{{}, QStringLiteral("The item's file is no longer followed.")};
+    if (record && m_registered.contains(record)) {
+        if (m_searching.value(record) == serial && record->path() == searchedPath) {
+            m_searching.remove(record);
+            answer = record->applyResolution(foundPath, stale, error);
+        } else {
+            // A move seen meanwhile renewed the registration: where the watcher saw the file
+            // go says more than the search.
+            answer = QFileInfo::exists(record->path())
+                ? HBFileResolution{record->path(), {}}
+                : HBFileResolution{
+                    {}, QStringLiteral("The file \"%1\" no longer exists.").arg(record->path())};
+        }
+        if (PasteboardItem *item = record->item())
+            Q_EMIT itemFilesChanged(item);
+    }
+    if (m_awaited.contains(serial))
+        m_answers.insert(serial, answer);
+    Q_EMIT searchAnswered(serial);
+}
+
+HBFileResolution HBFileCoordinator::waitForSearch(PasteboardFile *file)
+{
+    searchForFile(file);
+    const quint64 serial = m_searching.value(file);
+    if (!serial)
+        return {{}, QStringLiteral("The item's file is no longer followed.")};
+    m_awaited.insert(serial);
+    QEventLoop loop;
+    const QMetaObject::Connection answered
+        = connect(this, &HBFileCoordinator::searchAnswered, &loop, [&loop, serial](quint64 done) {
+              if (done == serial)
+                  loop.quit();
+          });
+    // Input waits: a click meanwhile could act on the very rows being read.
+    if (!m_answers.contains(serial))
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    disconnect(answered);
+    m_awaited.remove(serial);
+    return m_answers.take(serial);
+}
+
+bool HBFileCoordinator::isBeingSearched(const PasteboardFile *file) const
+{
+    return m_searching.contains(const_cast<PasteboardFile *>(file));
+}
+
+bool HBFileCoordinator::itemIsBeingSearched(const PasteboardItem *item) const
+{
+    if (m_searching.isEmpty() || !item)
+        return false;
+    for (auto entry = m_searching.cbegin(); entry != m_searching.cend(); ++entry) {
+        if (entry.key()->item() == item)
+            return true;
+    }
+    return false;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "HBFileResolution.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -10,6 +12,7 @@
 
 class HBFileMoveWatcher;
 class PasteboardFile;
+class QTimer;
 class PasteboardItem;
 
 /// Keeps the file records of the main thread's context on the files they name: each record
@@ -39,8 +42,9 @@ public:
     /// bookmark. Not on the first frame's path: the application starts it with its
     /// background services.
     void start();
-    /// Whether files are still to be looked at (after start() or lost events).
-    bool isRechecking() const { return !m_toRecheck.isEmpty(); }
+    /// Whether files are still to be looked at (after start() or lost events), or searched
+    /// for in their folders.
+    bool isRechecking() const { return !m_toRecheck.isEmpty() || !m_searching.isEmpty(); }
     /// Stops watching; registrations stay (for tests and the store's closing).
     void stop();
     bool isStarted() const { return m_watcher != nullptr; }
@@ -58,14 +62,28 @@ public:
     /// Announces that a record of `file`'s item now names another path.
     void announceMove(PasteboardFile *file);
 
+    /// Looks for a registered record's file in its folders (FileBookmark::resolve) on
+    /// another thread, unless a search for it runs already, and hands the answer to the
+    /// record on the main thread (PasteboardFile::applyResolution()). Meanwhile its item
+    /// counts as searched (itemIsBeingSearched()) and is announced when that starts and ends.
+    void searchForFile(PasteboardFile *file);
+    /// searchForFile(), then the answer, waited for with the event loop running (user input
+    /// held back until it comes). A record that is let go meanwhile answers not found.
+    HBFileResolution waitForSearch(PasteboardFile *file);
+    bool isBeingSearched(const PasteboardFile *file) const;
+    /// Whether a file of `item` is being searched for (cheap: asks only those searched).
+    bool itemIsBeingSearched(const PasteboardItem *item) const;
+
     /// Handles a move reported by the watcher (public for tests and benchmarks that play
     /// the kernel's part).
     void fileMoved(const QString &from, const QString &to);
 
 Q_SIGNALS:
-    /// Something the shelf shows of `item` changed: a file of it moved, went missing, or
-    /// came back.
+    /// Something the shelf shows of `item` changed: a file of it moved, went missing, came
+    /// back, or is being searched for.
     void itemFilesChanged(PasteboardItem *item);
+    /// The search numbered `serial` has answered (for waitForSearch()).
+    void searchAnswered(quint64 serial);
 
 private:
     HBFileCoordinator();
@@ -78,6 +96,8 @@ private:
     /// Looks whether the record's file is at its path; when not, follows its bookmark and
     /// otherwise marks it missing.
     void recheck(PasteboardFile *file);
+    void searchAnswer(quint64 serial, const QPointer<PasteboardFile> &file, const QString &searchedPath,
+        const QString &foundPath, bool stale, const QString &error);
     void watchFolderOf(const QString &path);
     void unwatchFolderOf(const QString &path);
 
@@ -87,4 +107,10 @@ private:
     HBFileMoveWatcher *m_watcher = nullptr;
     QList<QPointer<PasteboardFile>> m_toRecheck;
     bool m_recheckScheduled = false;
+    /// Records whose file is being searched for, with the number of their search.
+    QHash<PasteboardFile *, quint64> m_searching;
+    quint64 m_lastSearch = 0;
+    /// Answers kept for the searches someone waits for.
+    QHash<quint64, HBFileResolution> m_answers;
+    QSet<quint64> m_awaited;
 };

@@ -270,6 +270,47 @@ TEST_F(FileReferences, FilesMovedWhileNotRunningAreFoundByTheirBookmark)
     EXPECT_EQ(again[1]->files().first()->path(), renamedB);
 }
 
+// A file moved while nobody watched is looked for in its folder on another thread: the
+// shelf's event loop keeps turning meanwhile and the row shows pending. A command that needs
+// the file (a drag out, reveal) waits for the answer with the loop running; the check after
+// the start does not wait at all.
+TEST_F(FileReferences, TheSearchForAMovedFileLeavesTheEventLoopRunning)
+{
+    const QString byCommand = userFile(QStringLiteral("Documents/asked.txt"));
+    const QString atStart = userFile(QStringLiteral("Documents/at start.txt"));
+    PasteboardItem *asked = addFileItem(byCommand);
+    PasteboardItem *checked = addFileItem(atStart);
+    const QString askedNow = TestSupport::home() + QStringLiteral("/Documents/asked renamed.txt");
+    const QString checkedNow = TestSupport::home() + QStringLiteral("/Documents/at start renamed.txt");
+    ASSERT_TRUE(QFile::rename(byCommand, askedNow));
+
+    bool turned = false;
+    bool pendingMeanwhile = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            turned = true;
+            pendingMeanwhile = asked->isSearchingForFile();
+        },
+        Qt::QueuedConnection);
+    const PasteboardFile::Resolution resolution = asked->resolveUserFile();
+    EXPECT_TRUE(turned) << "the event loop ran while the folder was searched";
+    EXPECT_TRUE(pendingMeanwhile);
+    EXPECT_EQ(resolution.path, askedNow);
+    EXPECT_FALSE(asked->isSearchingForFile());
+    expectNames(asked, askedNow);
+
+    ASSERT_TRUE(QFile::rename(atStart, checkedNow));
+    QSignalSpy changes(&HBFileCoordinator::shared(), &HBFileCoordinator::itemFilesChanged);
+    HBFileCoordinator::shared().start();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return checked->isSearchingForFile(); }));
+    ASSERT_TRUE(TestSupport::waitUntil([] { return !HBFileCoordinator::shared().isRechecking(); }));
+    EXPECT_FALSE(checked->isSearchingForFile());
+    EXPECT_FALSE(checked->hasMissingFile());
+    expectNames(checked, checkedNow);
+    EXPECT_GE(changes.count(), 2) << "the row was told when the search began and ended";
+}
+
 TEST_F(FileReferences, FilesGoneBeforeTheStartAreMarkedMissingOnceWatchingStarted)
 {
     const QString kept = userFile(QStringLiteral("Documents/kept.txt"));
