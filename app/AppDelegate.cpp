@@ -5,6 +5,7 @@
 #include "AppLogging.h"
 #include "HBDBusService.h"
 #include "HBDockWindowController.h"
+#include "HBFileCoordinator.h"
 #include "HBFileManager.h"
 #include "HBNotificationCenter.h"
 #include "HBNotifications.h"
@@ -45,6 +46,26 @@ bool representsApplication(const QWidget *widget)
     return type == Qt::Window || type == Qt::Dialog;
 }
 
+QString unwatchedAtLimitText(int folders)
+{
+    return AppDelegate::tr(
+        "Kelvora can't follow the files of your items in %n folder(s) when they are moved or "
+        "renamed: the system's limit on watched folders is reached. When you use such an item, "
+        "Kelvora still looks for its file in the folder it was in. Raising the limit (the "
+        "setting fs.inotify.max_user_watches) lets Kelvora follow them again; it tries by "
+        "itself every few minutes.",
+        nullptr, folders);
+}
+
+QString unwatchedText(int folders)
+{
+    return AppDelegate::tr(
+        "Kelvora can't follow the files of your items in %n folder(s) when they are moved or "
+        "renamed, as it is not allowed to read those folders. When you use such an item, "
+        "Kelvora still looks for its file where it was.",
+        nullptr, folders);
+}
+
 // How long the work deferred past the first frame waits for a window that the window
 // manager never exposes.
 constexpr int firstFrameDeadlineMs = 1000;
@@ -82,6 +103,12 @@ AppDelegate::AppDelegate(QObject *parent)
     HBPasteboardHelper::sharedHelper().setRefusalHandler(
         [this](const QString &message) { m_presentMessage(QStringLiteral("Kelvora"), message); });
     m_dbusService = std::make_unique<HBDBusService>(std::move(handlers));
+    // Said once a run: moves in folders that can't be watched are found only on use.
+    connect(&HBFileCoordinator::shared(), &HBFileCoordinator::foldersNotWatched, this,
+        [this](int folders, bool limit) {
+            m_presentMessage(
+                QStringLiteral("Kelvora"), limit ? unwatchedAtLimitText(folders) : unwatchedText(folders));
+        });
     m_openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 }
 

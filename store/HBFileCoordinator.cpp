@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 QString folderOf(const QString &path)
@@ -87,10 +89,103 @@ void HBFileCoordinator::removeFilePresenter(PasteboardFile *file)
     file->setListenerAdded(false);
 }
 
+namespace {
+
+// How often folders that could not be watched are tried again.
+constexpr int kWatchRetryMs = 2 * 60 * 1000;
+
+} // namespace
+
 void HBFileCoordinator::watchFolderOf(const QString &path)
 {
-    if (m_watcher && !m_watcher->addFolder(folderOf(path)))
-        qCDebug(lcStore, "[DEBUG] Can't watch the folder of %s", qUtf8Printable(path));
+    if (!m_watcher)
+        return;
+    const QString folder = folderOf(path);
+    // Tried again with the others, for all of its records at once.
+    if (m_unwatched.contains(folder))
+        return;
+    if (m_watcher->addFolder(folder))
+        return;
+    const bool limit = m_watcher->lastRefusal() == HBFileMoveWatcher::Refusal::Limit;
+    qCDebug(lcStore, "[DEBUG] Can't watch the folder of %s%s", qUtf8Printable(path),
+        limit ? " (the limit on watches is reached)" : "");
+    m_unwatched.insert(folder, limit);
+    if (!m_retryTimer) {
+        m_retryTimer = new QTimer(this);
+        m_retryTimer->setSingleShot(true);
+        m_retryTimer->setInterval(kWatchRetryMs);
+        connect(m_retryTimer, &QTimer::timeout, this, &HBFileCoordinator::retryUnwatchedFolders);
+    }
+    if (!m_retryTimer->isActive())
+        m_retryTimer->start();
+    // A folder that is gone says only that its files are: their rows show that. A limit or
+    // a folder without permission is something the user can act on, told once, a turn
+    // later, so that a burst of refusals (every folder at the start) is told as one.
+    const bool tellable = limit || QFileInfo(folder).isDir();
+    if (tellable && !m_refusalAnnounced && !m_announcementScheduled) {
+        m_announcementScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_announcementScheduled = false;
+            if (m_refusalAnnounced || m_unwatched.isEmpty())
+                return;
+            m_refusalAnnounced = true;
+            const bool limited
+                = std::any_of(m_unwatched.cbegin(), m_unwatched.cend(), [](bool l) { return l; });
+            qCWarning(lcStore,
+                "Can't watch %d folders of the items' files%s; their moves are looked for when "
+                "the files are next used",
+                int(m_unwatched.size()),
+                limited ? " (the system's limit on inotify watches is reached)" : "");
+            Q_EMIT foldersNotWatched(int(m_unwatched.size()), limited);
+        });
+    }
+}
+
+void HBFileCoordinator::retryUnwatchedFolders()
+{
+    if (!m_watcher || m_unwatched.isEmpty())
+        return;
+    // Each folder is watched once for every record it holds, as watchFolderOf() would have.
+    QHash<QString, int> users;
+    for (auto entry = m_registered.cbegin(); entry != m_registered.cend(); ++entry) {
+        const QString folder = folderOf(entry.value());
+        if (m_unwatched.contains(folder))
+            ++users[folder];
+    }
+    QSet<QString> watchedAgain;
+    for (auto folder = m_unwatched.begin(); folder != m_unwatched.end();) {
+        const int count = users.value(folder.key());
+        if (count == 0) {
+            folder = m_unwatched.erase(folder);
+            continue;
+        }
+        if (!m_watcher->addFolder(folder.key())) {
+            folder.value() = m_watcher->lastRefusal() == HBFileMoveWatcher::Refusal::Limit;
+            // Still at the limit: the others wait for the next try.
+            if (folder.value())
+                break;
+            ++folder;
+            continue;
+        }
+        for (int more = 1; more < count; ++more)
+            m_watcher->addFolder(folder.key());
+        watchedAgain.insert(folder.key());
+        folder = m_unwatched.erase(folder);
+    }
+    if (!watchedAgain.isEmpty()) {
+        qCInfo(lcStore, "Watching %d more folders of the items' files", int(watchedAgain.size()));
+        // Whatever moved while nobody watched is looked at now.
+        for (auto entry = m_registered.cbegin(); entry != m_registered.cend(); ++entry) {
+            if (watchedAgain.contains(folderOf(entry.value())))
+                m_toRecheck.append(entry.key());
+        }
+        if (!m_recheckScheduled && !m_toRecheck.isEmpty()) {
+            m_recheckScheduled = true;
+            QTimer::singleShot(0, this, &HBFileCoordinator::recheckSome);
+        }
+    }
+    if (!m_unwatched.isEmpty() && m_retryTimer)
+        m_retryTimer->start();
 }
 
 void HBFileCoordinator::unwatchFolderOf(const QString &path)
@@ -129,6 +224,9 @@ void HBFileCoordinator::stop()
 {
     delete m_watcher;
     m_watcher = nullptr;
+    m_unwatched.clear();
+    if (m_retryTimer)
+        m_retryTimer->stop();
 }
 
 int HBFileCoordinator::watchedFolderCount() const

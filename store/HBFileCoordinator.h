@@ -51,6 +51,16 @@ public:
 
     /// The number of folders watched (one inotify watch each).
     int watchedFolderCount() const;
+    /// Folders of registered records that could not be watched (the system's limit on
+    /// watches, a folder that can't be read). Moves there are not seen as they happen: such
+    /// a record's file is looked for when it is next used (PasteboardFile::resolveFile()).
+    /// They are tried again every few minutes, and their files looked at once they are
+    /// watched.
+    int unwatchedFolderCount() const { return int(m_unwatched.size()); }
+    /// Tries to watch the folders that could not be watched (the periodic retry).
+    void retryUnwatchedFolders();
+    /// The watcher, while started (tests play the kernel's part through it).
+    HBFileMoveWatcher *watcher() const { return m_watcher; }
     /// The records registered for `path`.
     QList<PasteboardFile *> presentersForPath(const QString &path) const { return m_byPath.value(path); }
 
@@ -82,6 +92,10 @@ Q_SIGNALS:
     /// Something the shelf shows of `item` changed: a file of it moved, went missing, came
     /// back, or is being searched for.
     void itemFilesChanged(PasteboardItem *item);
+    /// Emitted once a run, a turn after the first folder that could not be watched for a
+    /// reason the user can act on (the system's limit on watches, a folder without
+    /// permission): `folders` not watched then, `limit` when the limit was the reason.
+    void foldersNotWatched(int folders, bool limit);
     /// The search numbered `serial` has answered (for waitForSearch()).
     void searchAnswered(quint64 serial);
 
@@ -113,4 +127,9 @@ private:
     /// Answers kept for the searches someone waits for.
     QHash<quint64, HBFileResolution> m_answers;
     QSet<quint64> m_awaited;
+    /// Folders that could not be watched, with whether the limit was the reason.
+    QHash<QString, bool> m_unwatched;
+    QTimer *m_retryTimer = nullptr;
+    bool m_refusalAnnounced = false;
+    bool m_announcementScheduled = false;
 };

@@ -7,6 +7,7 @@
 
 #include "FileBookmark.h"
 #include "HBFileCoordinator.h"
+#include "HBFileMoveWatcher.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "PasteboardFile.h"
@@ -309,6 +310,48 @@ TEST_F(FileReferences, TheSearchForAMovedFileLeavesTheEventLoopRunning)
     EXPECT_FALSE(checked->hasMissingFile());
     expectNames(checked, checkedNow);
     EXPECT_GE(changes.count(), 2) << "the row was told when the search began and ended";
+}
+
+// At the system's limit on watches (played here by the watcher's own limit) a folder is
+// not watched: the user is told once, however many folders follow; a file moved there is
+// found when it is used; and the folder is watched once watches are to be had again, its
+// moves followed from then on.
+TEST_F(FileReferences, FoldersBeyondTheWatchLimitAreToldOnceAndWatchedAgainLater)
+{
+    addFileItem(userFile(QStringLiteral("Watched/a.txt")));
+    HBFileCoordinator &coordinator = HBFileCoordinator::shared();
+    coordinator.start();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !coordinator.isRechecking(); }));
+    ASSERT_EQ(coordinator.watchedFolderCount(), 1);
+    QSignalSpy told(&coordinator, &HBFileCoordinator::foldersNotWatched);
+    coordinator.watcher()->setWatchLimit(1);
+
+    const QString movedWhileUnwatched = userFile(QStringLiteral("Second/b.txt"));
+    const QString followedLater = userFile(QStringLiteral("Third/c.txt"));
+    PasteboardItem *second = addFileItem(movedWhileUnwatched);
+    PasteboardItem *third = addFileItem(followedLater);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return told.count() == 1; }));
+    EXPECT_EQ(told.first().at(0).toInt(), 2);
+    EXPECT_TRUE(told.first().at(1).toBool()) << "the limit was the reason";
+    EXPECT_EQ(coordinator.unwatchedFolderCount(), 2);
+    addFileItem(userFile(QStringLiteral("Fourth/d.txt")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.count(), 1) << "said once";
+
+    // Not seen as it happens; found when used.
+    const QString secondNow = TestSupport::home() + QStringLiteral("/Second/b renamed.txt");
+    ASSERT_TRUE(QFile::rename(movedWhileUnwatched, secondNow));
+    EXPECT_EQ(second->resolveUserFile().path, secondNow);
+
+    coordinator.watcher()->setWatchLimit(-1);
+    coordinator.retryUnwatchedFolders();
+    EXPECT_EQ(coordinator.unwatchedFolderCount(), 0);
+    EXPECT_EQ(coordinator.watchedFolderCount(), 4);
+    const QString thirdNow = TestSupport::home() + QStringLiteral("/Third/c renamed.txt");
+    ASSERT_TRUE(QFile::rename(followedLater, thirdNow));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return third->files().first()->path() == thirdNow; }))
+        << "followed by the watch, without being asked";
+    EXPECT_EQ(told.count(), 1);
 }
 
 TEST_F(FileReferences, FilesGoneBeforeTheStartAreMarkedMissingOnceWatchingStarted)
