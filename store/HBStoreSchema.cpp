@@ -156,9 +156,10 @@ public:
         sqlite3_finalize(statement);
         m_startMisses = misses();
         m_clock.start();
-        // Every so many virtual machine steps: often enough for a steady bar, rarely enough
-        // to cost nothing.
-        sqlite3_progress_handler(m_db, 20000, &ProgressReporter::onProgress, this);
+        // Every so many virtual machine steps: often enough for a steady bar (building an
+        // index takes about ten steps a row, and a row may be a picture of megabytes),
+        // rarely enough to cost nothing (a look at the clock).
+        sqlite3_progress_handler(m_db, 200, &ProgressReporter::onProgress, this);
     }
     ~ProgressReporter()
     {
