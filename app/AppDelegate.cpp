@@ -5,6 +5,7 @@
 #include "AppLogging.h"
 #include "HBDBusService.h"
 #include "HBDockWindowController.h"
+#include "HBFileCoordinator.h"
 #include "HBFileManager.h"
 #include "HBNotificationCenter.h"
 #include "HBNotifications.h"
@@ -13,6 +14,7 @@
 #include "HBPasteboardHelper.h"
 #include "HBPreferencesOpener.h"
 #include "HBShelfItemModel.h"
+#include "HBStoreUpgradeWindow.h"
 #include "HBUserDefaults.h"
 #include "HBWindowHints.h"
 #include "NVCore.h"
@@ -48,6 +50,26 @@ bool representsApplication(const QWidget *widget)
     return type == Qt::Window || type == Qt::Dialog;
 }
 
+QString unwatchedAtLimitText(int folders)
+{
+    return AppDelegate::tr(
+        "Kelvora can't follow the files of your items in %n folder(s) when they are moved or "
+        "renamed: the system's limit on watched folders is reached. When you use such an item, "
+        "Kelvora still looks for its file in the folder it was in. Raising the limit (the "
+        "setting fs.inotify.max_user_watches) lets Kelvora follow them again; it tries by "
+        "itself every few minutes.",
+        nullptr, folders);
+}
+
+QString unwatchedText(int folders)
+{
+    return AppDelegate::tr(
+        "Kelvora can't follow the files of your items in %n folder(s) when they are moved or "
+        "renamed, as it is not allowed to read those folders. When you use such an item, "
+        "Kelvora still looks for its file where it was.",
+        nullptr, folders);
+}
+
 // How long the work deferred past the first frame waits for a window that the window
 // manager never exposes.
 constexpr int firstFrameDeadlineMs = 1000;
@@ -64,19 +86,20 @@ AppDelegate::AppDelegate(QObject *parent)
     , m_preferencesOpener(std::make_unique<HBPreferencesOpener>())
 {
     HBDBusService::Handlers handlers;
-    // Counted until answered, so that a quit waits to answer a caller (see main()).
+    // Counted until answered, so that a quit waits to answer a caller (see main()), and
+    // held while the store is being set up.
     handlers.addFiles = [this](const QStringList &paths, const HBDBusService::Answer &answer) {
-        openFiles(paths, counted(answer));
+        whenStoreIsOpen([this, paths, answer = counted(answer)] { openFiles(paths, answer); });
     };
     handlers.addClipboard = [this](const HBDBusService::Answer &answer) {
-        addFromPasteboard(QClipboard::Clipboard, counted(answer));
+        whenStoreIsOpen([this, answer = counted(answer)] { addFromPasteboard(QClipboard::Clipboard, answer); });
     };
     handlers.addSelection = [this](const HBDBusService::Answer &answer) {
-        addFromPasteboard(QClipboard::Selection, counted(answer));
+        whenStoreIsOpen([this, answer = counted(answer)] { addFromPasteboard(QClipboard::Selection, answer); });
     };
     handlers.refusalReason = [] { return refusalReason(); };
-    handlers.toggle = [this] { toggleShelf(); };
-    handlers.reopen = [this] { applicationShouldHandleReopen(); };
+    handlers.toggle = [this] { whenStoreIsOpen([this] { toggleShelf(); }); };
+    handlers.reopen = [this] { whenStoreIsOpen([this] { applicationShouldHandleReopen(); }); };
 
     // Every item the intake makes gets its files written or recorded by the file manager.
     HBPasteboardHelper::sharedHelper().setFileMaker(
@@ -91,6 +114,12 @@ AppDelegate::AppDelegate(QObject *parent)
     connect(&HBFileManager::sharedManager(), &HBFileManager::cleanupStopped, this,
         [this](const QString &message) { m_presentMessage(QStringLiteral("Kelvora"), message); });
     m_dbusService = std::make_unique<HBDBusService>(std::move(handlers));
+    // Said once a run: moves in folders that can't be watched are found only on use.
+    connect(&HBFileCoordinator::shared(), &HBFileCoordinator::foldersNotWatched, this,
+        [this](int folders, bool limit) {
+            m_presentMessage(
+                QStringLiteral("Kelvora"), limit ? unwatchedAtLimitText(folders) : unwatchedText(folders));
+        });
     m_openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 }
 
@@ -156,6 +185,14 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 }
 
+void AppDelegate::whenStoreIsOpen(std::function<void()> call)
+{
+    if (m_storeSettingUp)
+        m_heldCalls.append(std::move(call));
+    else
+        call();
+}
+
 void AppDelegate::setupCoreData()
 {
     HBObjectStore *store = HBObjectStore::shared();
@@ -165,7 +202,31 @@ void AppDelegate::setupCoreData()
         if (!std::exchange(m_toldOfDamage, true))
             m_presentMessage(QStringLiteral("Kelvora"), message);
     });
-    if (store->setup()) {
+    // A store of an older Kelvora is upgraded as it opens; one that takes long (building an
+    // index reads the whole file) shows a small window meanwhile, made only then.
+    std::unique_ptr<HBStoreUpgradeWindow> upgradeWindow;
+    const QMetaObject::Connection upgrade = connect(
+        store, &HBObjectStore::upgradeProgress, this,
+        [&upgradeWindow](double done) {
+            if (!upgradeWindow)
+                upgradeWindow = std::make_unique<HBStoreUpgradeWindow>();
+            upgradeWindow->setProgress(done);
+        },
+        Qt::DirectConnection);
+    m_storeSettingUp = true;
+    const bool opened = store->setup();
+    m_storeSettingUp = false;
+    disconnect(upgrade);
+    upgradeWindow.reset();
+    if (!m_heldCalls.isEmpty()) {
+        // Answered as if they had come a moment later, once the launch is done.
+        QTimer::singleShot(0, this, [this] {
+            const QList<std::function<void()>> calls = std::exchange(m_heldCalls, {});
+            for (const std::function<void()> &call : calls)
+                call();
+        });
+    }
+    if (opened) {
         // What an earlier run saved but ended before writing is written after the first
         // frame: finding it reads every item.
         m_recoveryDue = true;
@@ -331,6 +392,10 @@ void AppDelegate::applicationDidShowFirstFrame()
     // Queued on the file worker before the search for unwritten items, as it was when the
     // shelf asked for it while being set up: the worker, its store connection and the walk
     // over the storage folder no longer compete with the first frame for the processor.
+    // Files of items whose records an earlier run never saved are recorded first: the
+    // clean-up would take any of them in the storage folder for a stray.
+    if (m_recoveryDue)
+        HBFileManager::sharedManager().recoverFileReferences();
     if (m_dockWindowController && !m_quitting)
         m_dockWindowController->cleanupStorageFolder();
     if (std::exchange(m_recoveryDue, false)) {

@@ -132,6 +132,9 @@ public:
 
 private:
     void setupCoreData();
+    /// Runs a call from the session bus now, or, while the store is being set up (a long
+    /// upgrade repaints its window through the event loop), once the launch is done.
+    void whenStoreIsOpen(std::function<void()> call);
     void showHideDockIcon();
     void addNVCNotificationObservers();
     void addNotificationObservers();
@@ -159,6 +162,8 @@ private:
     std::unique_ptr<KRStatusItem> m_statusItem;
     bool m_didShow = false;
     bool m_recoveryDue = false;
+    bool m_storeSettingUp = false;
+    QList<std::function<void()>> m_heldCalls;
     bool m_presentationDue = false;
     bool m_quitting = false;
     bool m_firstFrameShown = false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The item store's hot paths: adding one item (the intake's save), reading the whole list
-// (the shelf's reload) and removing one item, on stores of realistic sizes. The reads run
+// (the shelf's reload) and removing one item, on stores of realistic sizes, and the one-time
+// upgrade of a large store of the version before. The reads run
 // beside their floor, the same query through SQLite's own interface, and report the ratio.
 #include "BenchHome.h"
 #include "FloorRatio.h"
@@ -14,15 +15,20 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -295,6 +301,130 @@ void BM_OpenStore(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OpenStore)->Arg(10000)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+// A store of the version before the index on representations and their types: 10,000
+// items, each with a file list and a picture of 100 KB (a store of 1 GB), made once with
+// SQLite directly. Answers its path; empty when it could not be made.
+QString olderStoreWithPictures()
+{
+    static const QString made = []() -> QString {
+        const QString path = benchHome() + QStringLiteral("/upgrade/Harbrook.sqlite");
+        {
+            HBObjectStore store;
+            if (!store.setup(path))
+                return {};
+        }
+        sqlite3 *db = nullptr;
+        if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+            return {};
+        bool ok = sqlite3_exec(db,
+                      "DROP INDEX PasteboardType_itemType; CREATE INDEX PasteboardType_item ON "
+                      "PasteboardType(item);"
+                      "PRAGMA user_version = 2; BEGIN;",
+                      nullptr, nullptr, nullptr)
+            == SQLITE_OK;
+        sqlite3_stmt *item = nullptr;
+        sqlite3_stmt *type = nullptr;
+        sqlite3_prepare_v2(db,
+            "INSERT INTO PasteboardItem (id, title, \"order\", mainType) VALUES (?, ?, ?, ?)", -1, &item,
+            nullptr);
+        sqlite3_prepare_v2(
+            db, "INSERT INTO PasteboardType (id, data, type, item) VALUES (?, ?, ?, ?)", -1, &type, nullptr);
+        QByteArray picture(100 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < picture.size(); ++i)
+            picture[i] = char((i * 2654435761u) >> 13);
+        for (int i = 1; ok && i <= 10000; ++i) {
+            const QByteArray title = "picture " + QByteArray::number(i) + ".png";
+            const QByteArray list = PropertyList::xmlStringArray(
+                {QStringLiteral("/home/user/Kelvora Files/%1/picture %1.png").arg(i)});
+            picture[0] = char(i);
+            sqlite3_bind_int64(item, 1, i);
+            sqlite3_bind_text(item, 2, title.constData(), int(title.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(item, 3, i);
+            sqlite3_bind_int64(item, 4, 2 * i);
+            ok = sqlite3_step(item) == SQLITE_DONE;
+            sqlite3_reset(item);
+            for (const auto &[id, data, name] : {std::tuple{2 * i, list, "NSFilenamesPboardType"},
+                     std::tuple{2 * i + 1, picture, "image/png"}}) {
+                sqlite3_bind_int64(type, 1, id);
+                sqlite3_bind_blob(type, 2, data.constData(), int(data.size()), SQLITE_STATIC);
+                sqlite3_bind_text(type, 3, name, -1, SQLITE_STATIC);
+                sqlite3_bind_int64(type, 4, i);
+                ok = ok && sqlite3_step(type) == SQLITE_DONE;
+                sqlite3_reset(type);
+            }
+        }
+        sqlite3_finalize(item);
+        sqlite3_finalize(type);
+        ok = ok
+            && sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr)
+                == SQLITE_OK;
+        sqlite3_close(db);
+        return ok ? path : QString();
+    }();
+    return made;
+}
+
+// Takes an upgraded store back to the version before (untimed: building the old index reads
+// every row as well), and drops its pages from the system's cache when `cold`.
+bool downgrade(const QString &path, bool cold)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db,
+               "DROP INDEX IF EXISTS PasteboardType_itemType;"
+               " CREATE INDEX IF NOT EXISTS PasteboardType_item ON PasteboardType(item);"
+               " PRAGMA user_version = 2; PRAGMA wal_checkpoint(TRUNCATE);",
+               nullptr, nullptr, nullptr)
+            == SQLITE_OK;
+    sqlite3_close(db);
+    if (ok && cold) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        ok = fd >= 0 && ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return ok;
+}
+
+// The one-time upgrade at the first launch of this version on a store of 10,000 items with
+// pictures (1 GB): the index on representations and their types is built, which reads
+// every row once. Cold: the file is not in the system's cache, as after a restart of the
+// computer; warm: it is. Counts the progress reports the launch's window would follow.
+void BM_UpgradeStoreWithPictures(benchmark::State &state)
+{
+    const bool cold = state.range(0) != 0;
+    const QString path = olderStoreWithPictures();
+    if (path.isEmpty()) {
+        state.SkipWithError("could not make the store");
+        return;
+    }
+    int reports = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        HBObjectStore::shared()->close();
+        if (!downgrade(path, cold))
+            state.SkipWithError("could not take the store back");
+        HBObjectStore store;
+        QObject::connect(&store, &HBObjectStore::upgradeProgress, [&reports](double) { ++reports; });
+        state.ResumeTiming();
+        if (!store.setup(path))
+            state.SkipWithError("open failed");
+        state.PauseTiming();
+        store.close();
+        state.ResumeTiming();
+    }
+    state.counters["store_MiB"] = double(QFileInfo(path).size()) / (1024 * 1024);
+    state.counters["progress_reports"]
+        = benchmark::Counter(double(reports), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_UpgradeStoreWithPictures)
+    ->ArgName("cold")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -288,6 +288,55 @@ void HBFileManager::recoverUnwrittenItems(Completion completion)
     });
 }
 
+void HBFileManager::recoverFileReferences(Completion completion)
+{
+    enqueue([this, completion = std::move(completion)]() mutable {
+        recordUnrecordedFiles();
+        if (completion)
+            onMainThread(std::move(completion));
+    });
+}
+
+void HBFileManager::recordUnrecordedFiles()
+{
+    HBObjectStore *store = HBObjectStore::shared();
+    if (!store->isOpen() || store->openError())
+        return;
+    std::unique_ptr<HBObjectContext> context = store->newContext();
+    QString error;
+    const QList<qint64> candidates
+        = context->fetchItemIDsWithUnrecordedFileList(T::NSFilenamesPboardType, &error);
+    if (!error.isEmpty()) {
+        qCWarning(
+            lcIntake, "[DEBUG] Could not look for items without their file records: %s", qPrintable(error));
+        return;
+    }
+    if (candidates.isEmpty())
+        return;
+    const QList<PasteboardItem *> items = context->itemsWithIDs(candidates);
+    context->prefetchChildren(items, T::NSFilenamesPboardType);
+    int recorded = 0;
+    for (PasteboardItem *item : items) {
+        // As its drop would have: a list of files as the main representation stands for
+        // those files (actuallyMakeFileForItemIfNeeded()).
+        if (!item || !item->files().isEmpty())
+            continue;
+        const QByteArray fileList = item->dataForType(T::NSFilenamesPboardType);
+        if (fileList.isEmpty())
+            continue;
+        recordUsersFiles(item, fileList);
+        ++recorded;
+    }
+    if (!recorded)
+        return;
+    if (!context->saveAndWait(&error)) {
+        qCWarning(
+            lcIntake, "[DEBUG] Could not record the files of %d items: %s", recorded, qPrintable(error));
+        return;
+    }
+    qCInfo(lcIntake, "Recorded the files of %d items whose files the last run had not recorded", recorded);
+}
+
 QList<HBObjectID> HBFileManager::prepareUnwrittenItems()
 {
     HBObjectStore *store = HBObjectStore::shared();
@@ -436,6 +485,11 @@ void HBFileManager::actuallyMakeFileForItemIfNeeded(PasteboardItem *item)
         }
     }
     // 4. The user's own files, referenced where they are.
+    recordUsersFiles(item, fileList);
+}
+
+void HBFileManager::recordUsersFiles(PasteboardItem *item, const QByteArray &fileList)
+{
     if (fileList.isEmpty())
         return;
     for (const QString &path : filesFromData(fileList)) {

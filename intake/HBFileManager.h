@@ -84,6 +84,14 @@ public:
     /// user's own files are left as they are. `completion` runs on the main thread after.
     void recoverUnwrittenItems(Completion completion = {});
 
+    /// Queues, for the launch, the file records of items whose files were dropped or handed
+    /// over but never recorded (the program ended between an item's save and the recording
+    /// of its files): an item without any file record whose main representation is a list
+    /// of files gets a record of each file in that list, as its drop would have made.
+    /// Queued before the clean-up, so that no file such an item names counts as
+    /// unreferenced. `completion` runs on the main thread after.
+    void recoverFileReferences(Completion completion = {});
+
     /// Ends the worker after the job it is running; queued jobs are dropped. For the end
     /// of the program, so that a file being written is finished and recorded.
     void shutdown();
@@ -175,6 +183,9 @@ private:
     void restoreHeldFiles(const QSet<QString> &referenced);
     void materialiseNow(const HBObjectID &id, QPointer<PasteboardItem> original, Recorded recorded);
     QList<HBObjectID> prepareUnwrittenItems();
+    void recordUnrecordedFiles();
+    /// Records the user's files of a file list as the item's, where they are.
+    void recordUsersFiles(PasteboardItem *item, const QByteArray &fileList);
     static bool writesContentFromRepresentations(const PasteboardItem *item);
 
     QThread *m_thread = nullptr;

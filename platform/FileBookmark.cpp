@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
@@ -68,18 +69,37 @@ Decoded decode(const QByteArray &bookmark)
     return decoded;
 }
 
-/// The entry of `folder` that is the file with `identity`; empty when none is.
+/// The entry of `folder` that is the file with `identity`; empty when none is. The listing
+/// gives each entry's inode: only an entry with the one sought is looked at (its device
+/// too), so that a folder of thousands costs one listing, not a stat() per entry. Only a
+/// file system mounted on an entry has another inode there than its listing says; a file of
+/// another device than the folder's may be one, and then every entry is looked at.
 QString findInFolder(const QDir &folder, const Identity &identity)
 {
-    const QStringList entries
-        = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    Identity own;
+    if (!identityOf(folder.absolutePath(), own))
+        return {};
+    const bool anyEntry = own.device != identity.device;
+    const QByteArray encoded = QFile::encodeName(folder.absolutePath());
+    DIR *listing = ::opendir(encoded.constData());
+    if (!listing)
+        return {};
+    QString found;
     Identity current;
-    for (const QString &entry : entries) {
-        const QString candidate = folder.absoluteFilePath(entry);
-        if (identityOf(candidate, current) && current == identity)
-            return candidate;
+    while (const dirent *entry = ::readdir(listing)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        if (!anyEntry && quint64(entry->d_ino) != identity.inode)
+            continue;
+        const QString candidate = folder.absoluteFilePath(QFile::decodeName(name));
+        if (identityOf(candidate, current) && current == identity) {
+            found = candidate;
+            break;
+        }
     }
-    return {};
+    ::closedir(listing);
+    return found;
 }
 
 } // namespace
@@ -90,7 +110,7 @@ QString recordedPath(const QByteArray &bookmark)
     return decoded.ok ? decoded.path : QString();
 }
 
-Resolution resolve(const QByteArray &bookmark, const QString &lastSeenPath)
+Resolution resolve(const QByteArray &bookmark, const QString &lastSeenPath, Search search)
 {
     const Decoded decoded = decode(bookmark);
     if (!decoded.ok)
@@ -105,6 +125,12 @@ Resolution resolve(const QByteArray &bookmark, const QString &lastSeenPath)
     if (!lastSeen.isEmpty() && lastSeen != path && identityOf(lastSeen, current) && current == recorded)
         return {lastSeen, true, {}};
 
+    const auto notFound = [&] {
+        return Resolution{{}, false,
+            QStringLiteral("The file \"%1\" no longer exists.").arg(lastSeen.isEmpty() ? path : lastSeen)};
+    };
+    if (search == Search::PathsOnly)
+        return notFound();
     const QDir folder = QFileInfo(path).absoluteDir();
     QString found = findInFolder(folder, recorded);
     if (found.isEmpty() && !lastSeen.isEmpty()) {
@@ -114,8 +140,7 @@ Resolution resolve(const QByteArray &bookmark, const QString &lastSeenPath)
     }
     if (!found.isEmpty())
         return {found, true, {}};
-    return {{}, false,
-        QStringLiteral("The file \"%1\" no longer exists.").arg(lastSeen.isEmpty() ? path : lastSeen)};
+    return notFound();
 }
 
 } // namespace FileBookmark

@@ -54,16 +54,24 @@ bool HBFileMoveWatcher::addFolder(const QString &folder)
         ++m_byDescriptor[*known].users;
         return true;
     }
-    if (clean.isEmpty() || !ensureInstance())
+    if (clean.isEmpty()) {
+        m_lastRefusal = Refusal::Unreadable;
         return false;
+    }
+    if (!ensureInstance() || (m_watchLimit >= 0 && m_byDescriptor.size() >= m_watchLimit)) {
+        m_lastRefusal = Refusal::Limit;
+        return false;
+    }
     // Renames and moves in both directions, deletions, and new entries (a file put back);
     // the folder's own end. Writes and reads are not asked for: they say nothing about
     // where a file is.
     constexpr uint32_t mask = IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE | IN_CREATE | IN_DELETE_SELF
         | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
     const int wd = inotify_add_watch(m_fd, QFile::encodeName(clean).constData(), mask);
-    if (wd < 0)
+    if (wd < 0) {
+        m_lastRefusal = errno == ENOSPC || errno == ENOMEM ? Refusal::Limit : Refusal::Unreadable;
         return false;
+    }
     // The kernel gives one descriptor per folder (inode): two spellings of one folder share it.
     Watch &watch = m_byDescriptor[wd];
     if (watch.users == 0)

@@ -22,9 +22,20 @@ public:
     explicit HBFileMoveWatcher(QObject *parent = nullptr);
     ~HBFileMoveWatcher() override;
 
+    /// Why the last addFolder() that failed could not watch its folder.
+    enum class Refusal {
+        None,
+        Limit, ///< the system's limit on watches (or on inotify instances) is reached
+        Unreadable, ///< missing, not a folder, or not readable
+    };
+
     /// Watches `folder` (its entries, not its subfolders) once more; false when it can't be
-    /// watched (missing, unreadable, no inotify instance or watch left).
+    /// watched (missing, unreadable, no inotify instance or watch left: see lastRefusal()).
     bool addFolder(const QString &folder);
+    Refusal lastRefusal() const { return m_lastRefusal; }
+    /// Refuses watches beyond `watches` as the kernel does at its limit; negative: no limit
+    /// but the kernel's. For tests, which must not change the system's limit.
+    void setWatchLimit(int watches) { m_watchLimit = watches; }
     /// Lets go of one addFolder(); the watch ends with the last one.
     void removeFolder(const QString &folder);
     bool isWatching(const QString &folder) const { return m_byFolder.contains(folder); }
@@ -58,6 +69,8 @@ private:
     bool ensureInstance();
 
     int m_fd = -1;
+    int m_watchLimit = -1;
+    Refusal m_lastRefusal = Refusal::None;
     QSocketNotifier *m_notifier = nullptr;
     QHash<int, Watch> m_byDescriptor;
     QHash<QString, int> m_byFolder;

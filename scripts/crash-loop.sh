@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Adds items to a running kelvora over D-Bus (AddFiles with files of a private folder,
-# AddClipboard with text a small Tk program owns) and kill -9s it at a random moment, for
-# ROUNDS rounds; then starts it once more, lets it write what the crashes left unwritten,
-# ends it with SIGTERM and checks, with the sqlite3 tool, that every add that was answered
-# true is in the store with its file. Runs on a private display and session bus, in a
-# temporary home. Usage: scripts/crash-loop.sh [ROUNDS]   (default 20)
+# Adds items to a running kelvora over D-Bus and kill -9s it, for ROUNDS rounds of three
+# kinds in turn: a mix of small adds (AddFiles with files of a private folder, AddClipboard
+# with text a small Tk program owns) cut at a random moment; a drop of 1,000 files (a
+# uri-list on the clipboard, one item per file) cut right after it was answered; and, every
+# fifth round, a text of 100 MiB cut the same way (KELVORA_CRASH_LOOP_BIG_TEXT=0 leaves it
+# out). Then it starts kelvora once more, lets it write and record what the crashes left
+# undone, ends it with SIGTERM and checks, with the sqlite3 tool, that every add that was
+# answered true is in the store with its file, and every dropped file with its file record.
+# Runs on a private display and session bus, in a temporary home.
+# Usage: scripts/crash-loop.sh [ROUNDS]   (default 20)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KELVORA_BUILD_DIR:-$root/build}
@@ -35,12 +39,18 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 store=$XDG_DATA_HOME/Kelvora/Harbrook.sqlite
 reported_files=$work/reported-files
 reported_texts=$work/reported-texts
+reported_drops=$work/reported-drops
+reported_big=$work/reported-big
 : >"$reported_files"
 : >"$reported_texts"
+: >"$reported_drops"
+: >"$reported_big"
+drop_size=1000
+big_text=${KELVORA_CRASH_LOOP_BIG_TEXT:-1}
 
 call() {
-  dbus-send --session --print-reply=literal --reply-timeout=5000 --dest=com.norvale.Kelvora \
-    /com/norvale/Kelvora "com.norvale.Kelvora.$1" "${@:2}" 2>/dev/null
+  dbus-send --session --print-reply=literal --reply-timeout="${reply_timeout:-5000}" \
+    --dest=com.norvale.Kelvora /com/norvale/Kelvora "com.norvale.Kelvora.$1" "${@:2}" 2>/dev/null
 }
 
 wait_for_bus_name() {
@@ -52,14 +62,58 @@ wait_for_bus_name() {
   return 1
 }
 
-# Owns the clipboard with $1 until killed; prints "ready" once it does.
+# Owns the clipboard with $1 until killed (as the target $2, plain text by default; with
+# $3 set, $1 names a file whose contents are offered); prints "ready" once it does.
 clipboard_owner() {
   python3 -c '
 import sys, tkinter
+data = open(sys.argv[1]).read() if sys.argv[3] else sys.argv[1]
 root = tkinter.Tk(); root.withdraw()
-root.clipboard_clear(); root.clipboard_append(sys.argv[1]); root.update()
+root.clipboard_clear()
+if sys.argv[2]:
+    root.clipboard_append(data, type=sys.argv[2])
+else:
+    root.clipboard_append(data)
+root.update()
 print("ready", flush=True)
-root.mainloop()' "$1"
+root.mainloop()' "$1" "${2:-}" "${3:-}"
+}
+
+# Offers what clipboard_owner offers with $@ and asks kelvora to add it; true when the
+# add was answered true.
+add_clipboard() {
+  coproc owner { clipboard_owner "$@"; }
+  read -r -t 30 _ <&"${owner[0]}" || true
+  local added=1
+  reply_timeout=60000 call AddClipboard | grep -q true && added=0
+  kill "$owner_PID" 2>/dev/null || true
+  wait "$owner_PID" 2>/dev/null || true
+  return $added
+}
+
+# A drop of $drop_size files of a folder of their own, one item per file.
+drop_round() {
+  local round=$1 folder=$work/in/drop-r$1
+  mkdir -p "$folder"
+  python3 - "$folder" "$drop_size" <<'PY'
+import sys, urllib.parse
+folder, count = sys.argv[1], int(sys.argv[2])
+with open(folder + "/.uri-list", "w") as uris:
+    for i in range(count):
+        path = "%s/d%d.txt" % (folder, i)
+        with open(path, "w") as f:
+            f.write("dropped %d\n" % i)
+        uris.write("file://" + urllib.parse.quote(path) + "\r\n")
+PY
+  if add_clipboard "$folder/.uri-list" text/uri-list file; then echo "$folder" >>"$reported_drops"; fi
+}
+
+# A text of 100 MiB whose first line names the round.
+big_text_round() {
+  local round=$1 file=$work/in/big-r$1.txt
+  { echo "crash loop big text r$round"; head -c $((100 * 1024 * 1024)) /dev/zero | tr '\0' 'k'; } >"$file"
+  if add_clipboard "$file" "" file; then echo "crash loop big text r$round" >>"$reported_big"; fi
+  rm -f "$file"
 }
 
 adder() {
@@ -86,13 +140,22 @@ for round in $(seq "$rounds"); do
   "$build/bin/kelvora" >>"$work/kelvora.log" 2>&1 &
   pid=$!
   wait_for_bus_name || { echo "round $round: kelvora did not start" >&2; exit 1; }
-  adder "$round" &
-  adder_pid=$!
-  sleep "$(python3 -c 'import random; print(round(random.uniform(0.2, 2.5), 2))')"
+  if ((round % 5 == 0)) && [[ $big_text != 0 ]]; then
+    big_text_round "$round"
+    sleep "$(python3 -c 'import random; print(round(random.uniform(0, 0.5), 2))')"
+  elif ((round % 3 == 2)); then
+    drop_round "$round"
+    sleep "$(python3 -c 'import random; print(round(random.uniform(0, 0.5), 2))')"
+  else
+    adder "$round" &
+    adder_pid=$!
+    sleep "$(python3 -c 'import random; print(round(random.uniform(0.2, 2.5), 2))')"
+  fi
   kill -9 "$pid"
   wait "$pid" 2>/dev/null || true
   touch "$work/stop"
-  wait "$adder_pid" 2>/dev/null || true
+  [[ -n ${adder_pid:-} ]] && { wait "$adder_pid" 2>/dev/null || true; }
+  adder_pid=
 done
 
 # The launch after the last crash writes what was saved but never written.
@@ -108,8 +171,18 @@ missing_texts() {
   done <"$reported_texts"
   echo "$count"
 }
-for _ in $(seq 200); do
-  [[ $(missing_texts) == 0 ]] && break
+# Dropped files without a file record, over all reported drops.
+unrecorded_drops() {
+  local count=0
+  while IFS= read -r folder; do
+    n=$(sqlite3 "file:$store?mode=ro" "SELECT count(DISTINCT path) FROM PasteboardFile
+      WHERE path LIKE '$folder/d%.txt'" 2>/dev/null || echo 0)
+    count=$((count + drop_size - n))
+  done <"$reported_drops"
+  echo "$count"
+}
+for _ in $(seq 600); do
+  [[ $(missing_texts) == 0 && $(unrecorded_drops) == 0 ]] && break
   sleep 0.1
 done
 kill -TERM "$pid"
@@ -131,8 +204,40 @@ while IFS= read -r text; do
   ((n > 0)) && items_found=$((items_found + 1))
   [[ -n $path && -f $path ]] && files_found=$((files_found + 1))
 done <"$reported_texts"
-reported=$((files_reported + texts_reported))
-echo "rounds: $rounds; adds reported: $reported ($files_reported files, $texts_reported texts);" \
-  "items found: $items_found; files found: $files_found; exit status after SIGTERM: $status"
-echo "store items: $(sqlite3 "file:$store?mode=ro" 'SELECT count(*) FROM PasteboardItem'); work folder: $work"
-[[ $items_found == "$reported" && $files_found == "$reported" && $status == 0 ]]
+# Records of the single files: each reported file has one.
+records_found=0
+while IFS= read -r file; do
+  n=$(sqlite3 "file:$store?mode=ro" "SELECT count(*) FROM PasteboardFile WHERE path = '$file'")
+  ((n > 0)) && records_found=$((records_found + 1))
+done <"$reported_files"
+# A drop: one item per file, each file with its record.
+drops_reported=$(wc -l <"$reported_drops")
+drop_items_found=0
+drop_records_found=0
+while IFS= read -r folder; do
+  n=$(sqlite3 "file:$store?mode=ro" "SELECT count(*) FROM PasteboardItem i JOIN PasteboardType t
+    ON t.id = i.mainType WHERE CAST(t.data AS TEXT) LIKE '%$folder/d%.txt%'")
+  drop_items_found=$((drop_items_found + n))
+  n=$(sqlite3 "file:$store?mode=ro" "SELECT count(DISTINCT path) FROM PasteboardFile WHERE path LIKE '$folder/d%.txt'")
+  drop_records_found=$((drop_records_found + n))
+done <"$reported_drops"
+# A big text: its item, and its written file of the full size.
+big_reported=$(wc -l <"$reported_big")
+big_found=0
+while IFS= read -r text; do
+  path=$(sqlite3 "file:$store?mode=ro" "SELECT f.path FROM PasteboardItem i JOIN PasteboardFile f ON f.item = i.id
+    WHERE i.title LIKE '$text%' LIMIT 1")
+  [[ -n $path && -f $path ]] && (($(stat -c %s "$path") > 100 * 1024 * 1024)) && big_found=$((big_found + 1))
+done <"$reported_big"
+reported=$((files_reported + texts_reported + big_reported))
+dropped=$((drops_reported * drop_size))
+echo "rounds: $rounds; adds reported: $reported ($files_reported files, $texts_reported texts," \
+  "$big_reported texts of 100 MiB); items found: $items_found; files found: $files_found;" \
+  "file records found: $records_found of $files_reported; big texts found whole: $big_found"
+echo "drops reported: $drops_reported of $drop_size files each; items found: $drop_items_found of $dropped;" \
+  "file records found: $drop_records_found of $dropped; exit status after SIGTERM: $status"
+echo "store items: $(sqlite3 "file:$store?mode=ro" 'SELECT count(*) FROM PasteboardItem');" \
+  "file records: $(sqlite3 "file:$store?mode=ro" 'SELECT count(*) FROM PasteboardFile'); work folder: $work"
+[[ $items_found == "$((files_reported + texts_reported))" && $files_found == "$((files_reported + texts_reported))" &&
+  $records_found == "$files_reported" && $big_found == "$big_reported" && $drop_items_found == "$dropped" &&
+  $drop_records_found == "$dropped" && $status == 0 ]]

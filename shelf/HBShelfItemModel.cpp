@@ -116,6 +116,9 @@ QVariant HBShelfItemModel::data(const QModelIndex &index, int role) const
         return typeIconData(item->title());
     }
     case PictureAlphaRole:
+        // A file being looked for shows pending, even one marked missing before.
+        if (item->isSearchingForFile())
+            return 0.8;
         if (item->hasMissingFile())
             return missingAlpha;
         return item->iconIsPending() ? 0.8 : 1.0;

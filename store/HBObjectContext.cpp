@@ -906,6 +906,34 @@ QList<HBObjectContext::ItemFilePaths> HBObjectContext::fetchItemsWithFilesOnlyIn
     return result;
 }
 
+QList<qint64> HBObjectContext::fetchItemIDsWithUnrecordedFileList(const QString &fileListType, QString *error)
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), Q_FUNC_INFO, "a context is used by its own thread");
+    static const QString sql = QStringLiteral(
+        "SELECT i.id FROM PasteboardItem i JOIN PasteboardType m ON m.id = i.mainType AND m.type = ?1"
+        " WHERE NOT EXISTS (SELECT 1 FROM PasteboardFile f WHERE f.item = i.id) ORDER BY i.id");
+    QMutexLocker lock(&m_connection->mutex());
+    sqlite3_stmt *statement = m_connection->statement(sql);
+    if (!statement) {
+        if (error)
+            *error = m_connection->errorMessage();
+        return {};
+    }
+    HBStatementReset reset(statement);
+    const QByteArray typeUtf8 = fileListType.toUtf8();
+    sqlite3_bind_text(statement, 1, typeUtf8.constData(), int(typeUtf8.size()), SQLITE_STATIC);
+    QList<qint64> ids;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        ids.append(sqlite3_column_int64(statement, 0));
+    if (rc != SQLITE_DONE) {
+        if (error)
+            *error = sqliteError(m_connection->handle());
+        return {};
+    }
+    return ids;
+}
+
 QList<PasteboardFile *> HBObjectContext::fetchFilesWithPath(const QString &path)
 {
     const QList<HBManagedObject *> objects = executeFetchRequest(PasteboardFile::fetchRequest().where(

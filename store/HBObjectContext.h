@@ -105,6 +105,11 @@ public:
     /// only a few of them. Empty with `error` when the store can't be read.
     QList<ItemFilePaths> fetchItemsWithFilesOnlyIn(
         const QString &folder, const QString &fileListType, QString *error = nullptr);
+    /// The saved items, in row order, that have no file record and whose main representation
+    /// is of `fileListType`: items whose files were never recorded (the program ended between
+    /// their save and the recording). Reads no object. Empty with `error` when the store
+    /// can't be read.
+    QList<qint64> fetchItemIDsWithUnrecordedFileList(const QString &fileListType, QString *error = nullptr);
     /// File records whose `path` equals `path`.
     QList<PasteboardFile *> fetchFilesWithPath(const QString &path);
 

@@ -330,7 +330,7 @@ bool HBObjectStore::openFile(QString *error, bool *filesWithoutStore)
             checkedAt = startedAt;
         }
     }
-    if (!HBStoreSchema::migrate(*connection, error))
+    if (!HBStoreSchema::migrate(*connection, error, [this](double done) { Q_EMIT upgradeProgress(done); }))
         return false;
     // Written files are named by their place in the data folder, wherever it is now. A
     // store that can't be written just now (locked) is used as it is, and relocated at the

@@ -141,6 +141,11 @@ Q_SIGNALS:
     /// The open file was found damaged (emitted once per opening, on the store's thread,
     /// the main thread). `message` is for the user.
     void damaged(const QString &message);
+    /// setup() is upgrading a file written by an older Kelvora and has taken longer than half
+    /// a second: `done` runs from 0 towards 1 (an estimate), and is 1 once when the upgrade is
+    /// over. Emitted on the thread that runs setup(), from inside it, while the store is not
+    /// yet usable: a receiver may show and repaint a window, but must not use the store.
+    void upgradeProgress(double done);
 
 private:
     bool openFile(QString *error, bool *filesWithoutStore);

@@ -4,8 +4,11 @@
 #include "HBEntity.h"
 #include "HBSqliteConnection.h"
 
+#include <QElapsedTimer>
+
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -44,7 +47,7 @@ CREATE TABLE IF NOT EXISTS PasteboardFile (
 const char *const kIndexesAndTrigger = R"sql(
 CREATE INDEX IF NOT EXISTS PasteboardItem_order ON PasteboardItem("order", date DESC);
 CREATE INDEX IF NOT EXISTS PasteboardItem_mainType ON PasteboardItem(mainType);
-CREATE INDEX IF NOT EXISTS PasteboardType_item ON PasteboardType(item);
+CREATE INDEX IF NOT EXISTS PasteboardType_itemType ON PasteboardType(item, type);
 CREATE INDEX IF NOT EXISTS PasteboardFile_item ON PasteboardFile(item);
 CREATE INDEX IF NOT EXISTS PasteboardFile_path ON PasteboardFile(path);
 CREATE TRIGGER IF NOT EXISTS PasteboardItem_deleteMainType AFTER DELETE ON PasteboardItem
@@ -95,8 +98,21 @@ DROP TABLE PasteboardFile;
 ALTER TABLE PasteboardFile_v2 RENAME TO PasteboardFile;
 )sql";
 
-// steps[n] takes a file from version n to n + 1.
-const char *const kSteps[] = {kVersion1, kVersion2};
+// Version 3: an item's representations are listed with their types from one index, so
+// that reading the types of many items (the first drag out after a launch) never reads the
+// rows themselves, where `type` lies after the bytes of `data` and a large picture's
+// overflow pages are walked to reach it. The index replaces the one on `item` alone, which
+// it covers (a foreign key lookup uses its first column) and which the planner would
+// otherwise prefer for its order. Building it reads every row once: on a large store this
+// is the one step that takes long, hence the progress reports of migrate().
+const char *const kVersion3 = R"sql(
+DROP INDEX IF EXISTS PasteboardType_item;
+CREATE INDEX IF NOT EXISTS PasteboardType_itemType ON PasteboardType(item, type);
+)sql";
+
+// steps[n] takes a file from version n to n + 1. Each step stands alone and is run in
+// order, followed by kIndexesAndTrigger, all in one transaction.
+const char *const kSteps[] = {kVersion1, kVersion2, kVersion3};
 static_assert(std::size(kSteps) == HBStoreSchema::currentVersion);
 
 // A file without a version may still hold same-named tables of another shape; every
@@ -120,6 +136,78 @@ bool tablesMatch(HBSqliteConnection &connection, QString *error)
     }
     return true;
 }
+
+/// Reports an upgrade's progress from SQLite's progress handler: the pages this connection
+/// has read since the upgrade began, out of the file's pages (building an index reads every
+/// row once, and with it the file).
+class ProgressReporter
+{
+public:
+    ProgressReporter(HBSqliteConnection &connection, const HBStoreSchema::UpgradeProgress &report)
+        : m_db(connection.handle())
+        , m_report(report)
+    {
+        if (!m_report)
+            return;
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, "PRAGMA page_count", -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            m_pages = std::max<sqlite3_int64>(1, sqlite3_column_int64(statement, 0));
+        sqlite3_finalize(statement);
+        m_startMisses = misses();
+        m_clock.start();
+        // Every so many virtual machine steps: often enough for a steady bar (building an
+        // index takes about ten steps a row, and a row may be a picture of megabytes),
+        // rarely enough to cost nothing (a look at the clock).
+        sqlite3_progress_handler(m_db, 200, &ProgressReporter::onProgress, this);
+    }
+    ~ProgressReporter()
+    {
+        if (!m_report)
+            return;
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        if (m_reported)
+            m_report(1.0);
+    }
+    ProgressReporter(const ProgressReporter &) = delete;
+    ProgressReporter &operator=(const ProgressReporter &) = delete;
+
+private:
+    static int onProgress(void *context)
+    {
+        static_cast<ProgressReporter *>(context)->tick();
+        return 0; // never interrupts
+    }
+
+    void tick()
+    {
+        constexpr qint64 reportEveryMs = 40;
+        const qint64 elapsed = m_clock.elapsed();
+        if (elapsed < HBStoreSchema::upgradeReportDelayMs
+            || (m_reported && elapsed - m_lastReportMs < reportEveryMs))
+            return;
+        m_reported = true;
+        m_lastReportMs = elapsed;
+        const double read = double(misses() - m_startMisses) / double(m_pages);
+        m_report(std::clamp(read, 0.0, 0.99));
+    }
+
+    int misses() const
+    {
+        int current = 0;
+        int highest = 0;
+        sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_MISS, &current, &highest, 0);
+        return current;
+    }
+
+    sqlite3 *m_db;
+    const HBStoreSchema::UpgradeProgress &m_report;
+    sqlite3_int64 m_pages = 1;
+    int m_startMisses = 0;
+    QElapsedTimer m_clock;
+    qint64 m_lastReportMs = 0;
+    bool m_reported = false;
+};
 
 } // namespace
 
@@ -169,7 +257,7 @@ bool checkIntegrity(HBSqliteConnection &connection, QString *error)
     return false;
 }
 
-bool migrate(HBSqliteConnection &connection, QString *error)
+bool migrate(HBSqliteConnection &connection, QString *error, const UpgradeProgress &progress)
 {
     const int version = readVersion(connection, error);
     if (version < 0)
@@ -192,15 +280,20 @@ bool migrate(HBSqliteConnection &connection, QString *error)
         return false;
     }
     bool ok = true;
-    for (int step = version; ok && step < currentVersion; ++step)
-        ok = connection.exec(kSteps[step], error) && connection.exec(kIndexesAndTrigger, error);
-    ok = ok && tablesMatch(connection, error);
-    ok = ok
-        && connection.exec(
-            QByteArray("PRAGMA user_version = " + QByteArray::number(currentVersion)).constData(), error);
-    ok = ok && connection.exec("COMMIT", error);
-    if (!ok)
-        connection.exec("ROLLBACK");
+    {
+        // A new file has nothing to read; an existing one may take a while.
+        const UpgradeProgress none;
+        ProgressReporter reporter(connection, version > 0 ? progress : none);
+        for (int step = version; ok && step < currentVersion; ++step)
+            ok = connection.exec(kSteps[step], error) && connection.exec(kIndexesAndTrigger, error);
+        ok = ok && tablesMatch(connection, error);
+        ok = ok
+            && connection.exec(
+                QByteArray("PRAGMA user_version = " + QByteArray::number(currentVersion)).constData(), error);
+        ok = ok && connection.exec("COMMIT", error);
+        if (!ok)
+            connection.exec("ROLLBACK");
+    }
     if (!connection.exec("PRAGMA foreign_keys = ON", ok ? error : nullptr))
         ok = false;
     return ok;

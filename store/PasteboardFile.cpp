@@ -267,19 +267,37 @@ PasteboardFile::Resolution PasteboardFile::resolveFile()
             return {{}, QStringLiteral("The file \"%1\" no longer exists.").arg(m_path)};
         return {m_path, {}};
     }
+    if (m_listenerAdded) {
+        // The paths cost a stat() each; the folders' listings are left to another thread.
+        const FileBookmark::Resolution quick
+            = FileBookmark::resolve(m_bookmarkData, m_path, FileBookmark::Search::PathsOnly);
+        if (!quick.path.isEmpty())
+            return applyResolution(quick.path, quick.stale, quick.error);
+        return HBFileCoordinator::shared().waitForSearch(this);
+    }
     const FileBookmark::Resolution found = FileBookmark::resolve(m_bookmarkData, m_path);
-    if (!found.path.isEmpty()) {
-        if (found.path != m_path && managedObjectContext() && !isDeleted()) {
-            moveTo(found.path);
-        } else if (found.stale && managedObjectContext() && !isDeleted()) {
-            const QByteArray renewed = FileBookmark::create(found.path);
+    return applyResolution(found.path, found.stale, found.error);
+}
+
+PasteboardFile::Resolution PasteboardFile::applyResolution(
+    const QString &foundPath, bool stale, const QString &notFound)
+{
+    const auto markMissing = [this](bool missing) {
+        if (m_listenerAdded)
+            HBFileCoordinator::shared().setFileMissing(this, missing);
+    };
+    if (!foundPath.isEmpty()) {
+        if (foundPath != m_path && managedObjectContext() && !isDeleted()) {
+            moveTo(foundPath);
+        } else if (stale && managedObjectContext() && !isDeleted()) {
+            const QByteArray renewed = FileBookmark::create(foundPath);
             if (!renewed.isEmpty()) {
                 setBookmarkData(renewed);
                 saveLater("renewed bookmark");
             }
         }
         markMissing(false);
-        return {found.path, {}};
+        return {foundPath, {}};
     }
     // Another file under the same name (an editor saved a new copy over it) is the user's
     // file as they see it: it is taken, and its identity becomes the bookmark's.
@@ -293,7 +311,7 @@ PasteboardFile::Resolution PasteboardFile::resolveFile()
         return {m_path, {}};
     }
     markMissing(true);
-    return {{}, found.error};
+    return {{}, notFound};
 }
 
 void PasteboardFile::setIsAlias(bool isAlias)

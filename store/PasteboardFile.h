@@ -81,7 +81,15 @@ public:
     /// without a bookmark (Kelvora's own file) is found at its path. A file not found marks
     /// the record missing, and one found clears that. Call it whenever the user's file is
     /// needed: dragging it out, revealing, opening, previewing.
+    /// A file that is not at its path is looked for in the folders: for a record the
+    /// coordinator follows (the shelf's), on another thread, while this waits for the answer
+    /// with the event loop running (user input held back), so that the shelf never stops
+    /// for a folder of thousands of entries; a search already running for it is waited for.
     Resolution resolveFile();
+    /// Takes what a bookmark's resolution found (FileBookmark::resolve) as resolveFile() does
+    /// with it: a file found elsewhere becomes the record's path, a file under the record's
+    /// name counts as found, nothing found marks the record missing.
+    Resolution applyResolution(const QString &foundPath, bool stale, const QString &error);
 
 protected:
     void awakeFromFetch() override;

@@ -482,6 +482,11 @@ bool PasteboardItem::hasMissingFile() const
     return HBFileCoordinator::shared().itemHasMissingFile(this);
 }
 
+bool PasteboardItem::isSearchingForFile() const
+{
+    return HBFileCoordinator::shared().itemIsBeingSearched(this);
+}
+
 PasteboardFile *PasteboardItem::previewFile() const
 {
     const QList<PasteboardFile *> all = files();

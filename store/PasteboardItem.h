@@ -146,6 +146,9 @@ public:
     QList<HBFileResolution> resolveFiles();
     /// Whether a file of the item is known to be gone (the shelf shows it dimmed).
     bool hasMissingFile() const;
+    /// Whether a file of the item is being looked for in its folders (the shelf shows it
+    /// pending; HBFileCoordinator::searchForFile()).
+    bool isSearchingForFile() const;
 
     /// Sets the title derived from a representation (ItemTitles::titleForType); `pasteboard`
     /// is the one the item comes from, when there is one.

@@ -320,6 +320,61 @@ TEST_F(AppDelegateTest, WorkLeftForAfterTheFirstFrameStillRuns)
         TestSupport::readFile(item->files().first()->path()), QByteArray("written after the first frame"));
 }
 
+// An earlier run saved items made from files (a drop, `kelvora FILE`) and ended before it
+// recorded their files. The launch records them from each item's own file list, before the
+// clean-up, which would otherwise take a file of the storage folder that only such an item
+// names for a stray.
+TEST_F(AppDelegateTest, FilesOfItemsSavedWithoutTheirRecordsAreRecordedBeforeTheCleanUp)
+{
+    // The store first: one that is missing while the storage folder holds files is refused.
+    ASSERT_TRUE(HBObjectStore::shared()->setup());
+    const QString mine = TestSupport::home() + QStringLiteral("/Documents");
+    const QStringList ownFiles = {mine + QStringLiteral("/one.txt"), mine + QStringLiteral("/two.txt")};
+    const QString inStorage
+        = HBFileManager::basePath() + QStringLiteral("/B0000000-0000-0000-0000-000000000000/got.txt");
+    for (const QString &path : ownFiles + QStringList{inStorage})
+        ASSERT_TRUE(TestSupport::writeFile(path, "content"));
+    const QString stray = HBFileManager::basePath() + QStringLiteral("/left over/stray.txt");
+    ASSERT_TRUE(TestSupport::writeFile(stray, "no item refers to this"));
+
+    const QList<QStringList> lists = {{ownFiles.first()}, ownFiles, {inStorage}};
+    QList<HBObjectID> ids;
+    for (const QStringList &paths : lists) {
+        PasteboardItem *item = PasteboardItem::pasteboardItemWithFilePaths(paths);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(HBObjectStore::shared()->defaultContext()->saveAndWait());
+        ids.append(item->objectID());
+    }
+    // One whose files were recorded gets no second record.
+    PasteboardItem *recorded = PasteboardItem::pasteboardItemWithFilePaths({ownFiles.last()});
+    PasteboardFile *record = PasteboardFile::create();
+    record->setPath(ownFiles.last());
+    record->setIsRemovable(false);
+    recorded->addFilesObject(record);
+    ASSERT_TRUE(HBObjectStore::shared()->defaultContext()->saveAndWait());
+    HBObjectStore::shared()->close();
+    ASSERT_EQ(savedCount("PasteboardFile"), 1);
+
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !QFileInfo::exists(stray); })) << "the clean-up ran";
+    EXPECT_TRUE(QFileInfo::exists(inStorage));
+    EXPECT_EQ(savedCount("PasteboardFile"), 1 + 1 + 2 + 1);
+    HBObjectContext *context = HBObjectStore::shared()->defaultContext();
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto *item = context->objectWithID<PasteboardItem>(ids.at(i));
+        ASSERT_NE(item, nullptr);
+        QStringList paths;
+        for (const PasteboardFile *file : item->files()) {
+            paths.append(file->path());
+            EXPECT_FALSE(file->isRemovable()) << "the user's files are never removed with the item";
+            EXPECT_FALSE(file->bookmarkData().isEmpty()) << "a moved file can be found";
+        }
+        paths.sort();
+        EXPECT_EQ(paths, lists.at(i));
+    }
+}
+
 TEST_F(AppDelegateTest, AShelfShownAtLaunchComesBeforeTheWelcomePaneTheTrayIconAndTheCleanUp)
 {
     // A stored item: the shelf shows at launch. A file in the storage folder that no item

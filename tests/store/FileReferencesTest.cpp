@@ -7,6 +7,7 @@
 
 #include "FileBookmark.h"
 #include "HBFileCoordinator.h"
+#include "HBFileMoveWatcher.h"
 #include "HBObjectContext.h"
 #include "HBObjectStore.h"
 #include "HBPaths.h"
@@ -314,6 +315,89 @@ TEST_F(FileReferences, FilesMovedWhileNotRunningAreFoundByTheirBookmark)
     const QList<PasteboardItem *> again = context()->fetchItems();
     EXPECT_EQ(again[0]->files().first()->path(), renamedA);
     EXPECT_EQ(again[1]->files().first()->path(), renamedB);
+}
+
+// A file moved while nobody watched is looked for in its folder on another thread: the
+// shelf's event loop keeps turning meanwhile and the row shows pending. A command that needs
+// the file (a drag out, reveal) waits for the answer with the loop running; the check after
+// the start does not wait at all.
+TEST_F(FileReferences, TheSearchForAMovedFileLeavesTheEventLoopRunning)
+{
+    const QString byCommand = userFile(QStringLiteral("Documents/asked.txt"));
+    const QString atStart = userFile(QStringLiteral("Documents/at start.txt"));
+    PasteboardItem *asked = addFileItem(byCommand);
+    PasteboardItem *checked = addFileItem(atStart);
+    const QString askedNow = TestSupport::home() + QStringLiteral("/Documents/asked renamed.txt");
+    const QString checkedNow = TestSupport::home() + QStringLiteral("/Documents/at start renamed.txt");
+    ASSERT_TRUE(QFile::rename(byCommand, askedNow));
+
+    bool turned = false;
+    bool pendingMeanwhile = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            turned = true;
+            pendingMeanwhile = asked->isSearchingForFile();
+        },
+        Qt::QueuedConnection);
+    const PasteboardFile::Resolution resolution = asked->resolveUserFile();
+    EXPECT_TRUE(turned) << "the event loop ran while the folder was searched";
+    EXPECT_TRUE(pendingMeanwhile);
+    EXPECT_EQ(resolution.path, askedNow);
+    EXPECT_FALSE(asked->isSearchingForFile());
+    expectNames(asked, askedNow);
+
+    ASSERT_TRUE(QFile::rename(atStart, checkedNow));
+    QSignalSpy changes(&HBFileCoordinator::shared(), &HBFileCoordinator::itemFilesChanged);
+    HBFileCoordinator::shared().start();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return checked->isSearchingForFile(); }));
+    ASSERT_TRUE(TestSupport::waitUntil([] { return !HBFileCoordinator::shared().isRechecking(); }));
+    EXPECT_FALSE(checked->isSearchingForFile());
+    EXPECT_FALSE(checked->hasMissingFile());
+    expectNames(checked, checkedNow);
+    EXPECT_GE(changes.count(), 2) << "the row was told when the search began and ended";
+}
+
+// At the system's limit on watches (played here by the watcher's own limit) a folder is
+// not watched: the user is told once, however many folders follow; a file moved there is
+// found when it is used; and the folder is watched once watches are to be had again, its
+// moves followed from then on.
+TEST_F(FileReferences, FoldersBeyondTheWatchLimitAreToldOnceAndWatchedAgainLater)
+{
+    addFileItem(userFile(QStringLiteral("Watched/a.txt")));
+    HBFileCoordinator &coordinator = HBFileCoordinator::shared();
+    coordinator.start();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !coordinator.isRechecking(); }));
+    ASSERT_EQ(coordinator.watchedFolderCount(), 1);
+    QSignalSpy told(&coordinator, &HBFileCoordinator::foldersNotWatched);
+    coordinator.watcher()->setWatchLimit(1);
+
+    const QString movedWhileUnwatched = userFile(QStringLiteral("Second/b.txt"));
+    const QString followedLater = userFile(QStringLiteral("Third/c.txt"));
+    PasteboardItem *second = addFileItem(movedWhileUnwatched);
+    PasteboardItem *third = addFileItem(followedLater);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return told.count() == 1; }));
+    EXPECT_EQ(told.first().at(0).toInt(), 2);
+    EXPECT_TRUE(told.first().at(1).toBool()) << "the limit was the reason";
+    EXPECT_EQ(coordinator.unwatchedFolderCount(), 2);
+    addFileItem(userFile(QStringLiteral("Fourth/d.txt")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.count(), 1) << "said once";
+
+    // Not seen as it happens; found when used.
+    const QString secondNow = TestSupport::home() + QStringLiteral("/Second/b renamed.txt");
+    ASSERT_TRUE(QFile::rename(movedWhileUnwatched, secondNow));
+    EXPECT_EQ(second->resolveUserFile().path, secondNow);
+
+    coordinator.watcher()->setWatchLimit(-1);
+    coordinator.retryUnwatchedFolders();
+    EXPECT_EQ(coordinator.unwatchedFolderCount(), 0);
+    EXPECT_EQ(coordinator.watchedFolderCount(), 4);
+    const QString thirdNow = TestSupport::home() + QStringLiteral("/Third/c renamed.txt");
+    ASSERT_TRUE(QFile::rename(followedLater, thirdNow));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return third->files().first()->path() == thirdNow; }))
+        << "followed by the watch, without being asked";
+    EXPECT_EQ(told.count(), 1);
 }
 
 TEST_F(FileReferences, FilesGoneBeforeTheStartAreMarkedMissingOnceWatchingStarted)

@@ -1232,6 +1232,122 @@ TEST(StoreSetUp, MigratesVersionOneFilesKeepingTheirRows)
     EXPECT_EQ(queryFile(path, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
+// The query plans of SQLite on a store file, one line per step, as EXPLAIN QUERY PLAN gives them.
+QString queryPlan(const QString &path, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    QString plan;
+    if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData(), -1, &statement, nullptr)
+        == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            plan += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 3)))
+                + u'\n';
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return plan;
+}
+
+// The pages SQLite reads from the file for one run of `sql` on a connection of its own.
+int pagesRead(const QString &path, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    int misses = -1;
+    int highest = 0;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(statement, 2, "NSFilenamesPboardType", -1, SQLITE_STATIC);
+        int before = 0;
+        sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &before, &highest, 0);
+        while (sqlite3_step(statement) == SQLITE_ROW) { }
+        sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0);
+        misses -= before;
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return misses;
+}
+
+// An item's representations are listed with their types from an index, never from their
+// rows, where each type comes after a picture's bytes: on a new store and on one of the
+// version before, which gets the index in its upgrade. The item list read at launch (items
+// joined with their representations) and the first drag's read of many items' types both
+// use it; only a file list's bytes are read from the rows.
+TEST(StoreSetUp, RepresentationTypesAreReadFromTheirIndex)
+{
+    const QString path = HBPaths::storeFile();
+    const auto fill = [&path] {
+        QFile::remove(path);
+        HBObjectStore store;
+        ASSERT_TRUE(store.setup(path));
+        HBObjectContext *context = store.defaultContext();
+        for (int i = 0; i < 20; ++i) {
+            PasteboardItem *item = PasteboardItem::create(context);
+            item->setOrder(i);
+            PasteboardType *list = PasteboardType::create(context);
+            list->setType(QStringLiteral("NSFilenamesPboardType"));
+            list->setData(QByteArray("<plist/>"));
+            list->setItem(item);
+            item->setMainType(list);
+            PasteboardType *picture = PasteboardType::create(context);
+            picture->setType(QStringLiteral("image/png"));
+            picture->setData(QByteArray(256 * 1024, char(i)));
+            picture->setItem(item);
+        }
+        ASSERT_TRUE(context->saveAndWait());
+        store.close();
+    };
+    struct Case
+    {
+        const char *name;
+        const char *before; // run on the file before it is opened again
+    };
+    const Case cases[] = {
+        {"new store", ""},
+        {"store of version 2",
+            "DROP INDEX PasteboardType_itemType; CREATE INDEX PasteboardType_item ON PasteboardType(item);"
+            " PRAGMA user_version = 2;"},
+    };
+    const QString types = QStringLiteral(
+        "SELECT t.id, t.type, t.item, CASE WHEN t.type = ?2 THEN t.data END FROM PasteboardType t"
+        " WHERE t.item IN (SELECT value FROM json_each(?1)) ORDER BY t.item, t.id");
+    const QString list = QStringLiteral("SELECT i.id, i.title, t.id, t.type, t.item FROM PasteboardItem i"
+                                        " LEFT JOIN PasteboardType t ON t.item = i.id ORDER BY i.\"order\"");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fill();
+        makeDatabase(path, c.before);
+        HBObjectStore store;
+        QSignalSpy progress(&store, &HBObjectStore::upgradeProgress);
+        ASSERT_TRUE(store.setup(path));
+        store.close();
+        EXPECT_EQ(progress.count(), 0) << "an upgrade that takes no time shows nothing";
+        EXPECT_EQ(
+            queryFile(path, QStringLiteral("PRAGMA user_version")).toInt(), HBStoreSchema::currentVersion);
+        EXPECT_EQ(queryFile(path,
+                      QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'PasteboardType_item'"))
+                      .toInt(),
+            0);
+        EXPECT_TRUE(queryPlan(path, types).contains(QStringLiteral("USING INDEX PasteboardType_itemType")))
+            << qPrintable(queryPlan(path, types));
+        EXPECT_TRUE(
+            queryPlan(path, list).contains(QStringLiteral("USING COVERING INDEX PasteboardType_itemType")))
+            << qPrintable(queryPlan(path, list));
+        // 20 pictures of 64 pages each: the types of all items come from a handful.
+        QString all = types;
+        all.replace(QStringLiteral("json_each(?1)"),
+            QStringLiteral("json_each('[1,2,3,4,5,6,7,8,9,10,11,12,13,"
+                           "14,15,16,17,18,19,20]')"));
+        const int pages = pagesRead(path, all);
+        EXPECT_GE(pages, 0);
+        EXPECT_LT(pages, 60);
+        EXPECT_EQ(queryFile(path, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+}
+
 // The pass that looks for items whose content was never written reads only items that may
 // need it: those whose files (if any) are all inside the storage folder, less the file lists
 // that stand for the user's files as they are.
