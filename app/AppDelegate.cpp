@@ -92,10 +92,12 @@ AppDelegate::AppDelegate(QObject *parent)
         whenStoreIsOpen([this, paths, answer = counted(answer)] { openFiles(paths, answer); });
     };
     handlers.addClipboard = [this](const HBDBusService::Answer &answer) {
-        whenStoreIsOpen([this, answer = counted(answer)] { addFromPasteboard(QClipboard::Clipboard, answer); });
+        whenStoreIsOpen(
+            [this, answer = counted(answer)] { addFromPasteboard(QClipboard::Clipboard, answer); });
     };
     handlers.addSelection = [this](const HBDBusService::Answer &answer) {
-        whenStoreIsOpen([this, answer = counted(answer)] { addFromPasteboard(QClipboard::Selection, answer); });
+        whenStoreIsOpen(
+            [this, answer = counted(answer)] { addFromPasteboard(QClipboard::Selection, answer); });
     };
     handlers.refusalReason = [] { return refusalReason(); };
     handlers.toggle = [this] { whenStoreIsOpen([this] { toggleShelf(); }); };
