@@ -927,8 +927,7 @@ QList<qint64> HBObjectContext::fetchItemIDsWithUnrecordedFileList(const QString 
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
         ids.append(sqlite3_column_int64(statement, 0));
     if (rc != SQLITE_DONE) {
-        if (error)
-            *error = sqliteError(m_connection->handle());
+        reportFailure(error);
         return {};
     }
     return ids;
