@@ -22,8 +22,9 @@ class HBInotifyInstance
 public:
     static HBInotifyInstance &shared()
     {
-        static HBInotifyInstance instance;
-        return instance;
+        // Never destroyed: watchers held by other static objects stop after it would be.
+        static auto *instance = new HBInotifyInstance;
+        return *instance;
     }
 
     /// A watch of `folder` for `watcher`; -1 when it cannot be had.
