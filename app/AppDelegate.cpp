@@ -242,11 +242,12 @@ AppDelegate::Outcome AppDelegate::counted(const Outcome &outcome)
 {
     if (!outcome)
         return outcome;
-    ++m_unansweredAdds;
+    ++*m_unansweredAdds;
     auto answered = std::make_shared<bool>(false);
-    return [self = QPointer<AppDelegate>(this), outcome, answered](bool added) {
-        if (!std::exchange(*answered, true) && self)
-            --self->m_unansweredAdds;
+    // The count is shared, so an answer that comes after the delegate is gone is harmless.
+    return [count = m_unansweredAdds, outcome, answered](bool added) {
+        if (!std::exchange(*answered, true))
+            --*count;
         outcome(added);
     };
 }

@@ -67,7 +67,7 @@ public:
 
     /// Whether an add handed over from outside (D-Bus, the command line) still waits for
     /// its answer: its save waits for a locked store, or its files are being recorded.
-    bool hasUnansweredAdds() const { return m_unansweredAdds > 0; }
+    bool hasUnansweredAdds() const { return *m_unansweredAdds > 0; }
     /// At quit, after the event loop ended: runs events until every add still waiting
     /// (for a locked store, for its file records) has its answer and that answer has left
     /// on the bus, or `limit` has passed. A waiting save gives up on its own after its
@@ -168,7 +168,7 @@ private:
     bool m_quitting = false;
     bool m_firstFrameShown = false;
     bool m_toldOfDamage = false;
-    int m_unansweredAdds = 0;
+    std::shared_ptr<int> m_unansweredAdds = std::make_shared<int>(0);
     /// `outcome`, counted in hasUnansweredAdds() until it has run.
     Outcome counted(const Outcome &outcome);
 };
