@@ -211,7 +211,9 @@ TEST_F(PromiseDrag, AFetchedFileIsNeverWrittenThroughALink)
     EXPECT_FALSE(dragInto(source)) << "the name the source made a link is refused";
 
     EXPECT_EQ(TestSupport::readFile(outside), QByteArray("the user's own file"));
-    EXPECT_EQ(QFile::permissions(outside) & 0x0fff, permissions & 0x0fff);
+    // Owner, group and other bits only: Qt adds the "user" bits of whoever asks.
+    const int modeBits = 0x7077;
+    EXPECT_EQ(QFile::permissions(outside) & modeBits, permissions & modeBits);
     for (PasteboardItem *item : items()) {
         for (const PasteboardFile *file : item->files())
             EXPECT_NE(file->path(), outside);

@@ -146,7 +146,9 @@ TEST_F(ShelfTest, TenThousandItemsAreClampedAndScroll)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return TestSupport::xGeometry(id) == expected; }));
     EXPECT_TRUE(controller.scrollView()->scrollingEnabled());
     QScrollBar *bar = controller.scrollView()->verticalScrollBar();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return bar->isVisible() && bar->maximum() > 0; }));
+    // The list's own bar is never shown (a thin bar is laid over the list instead), but it
+    // still holds the range.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return bar->maximum() > 0; }));
     EXPECT_EQ(bar->maximum(),
         controller.tableView()->contentHeight() - controller.scrollView()->viewport()->height());
 
