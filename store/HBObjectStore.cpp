@@ -601,30 +601,35 @@ std::unique_ptr<HBObjectContext> HBObjectStore::newContext()
     return std::unique_ptr<HBObjectContext>(new HBObjectContext(this, std::move(connection), false));
 }
 
-std::optional<QList<qint64>> HBObjectStore::fileIDsWithPath(const QString &path)
+std::shared_ptr<HBSqliteConnection> HBObjectStore::soundQueryConnection(QString *dataFolder)
 {
-    // A file not yet checked, or damaged, may answer "none" for a path it names: no answer
-    // is given from it. Off the main thread the check is waited for.
+    // A file not yet checked, or damaged, may answer "none" for a path it names. Off the
+    // main thread the check is waited for.
     using namespace std::chrono_literals;
     const bool mainThread
         = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     if (waitForVerdict(mainThread ? 0ms : 120000ms) != Verdict::Sound)
-        return std::nullopt;
-    std::shared_ptr<HBSqliteConnection> connection;
-    QString stored;
-    {
-        QMutexLocker lock(&m_mutex);
-        if (!m_open)
-            return std::nullopt;
-        stored = HBStoredPath::toStored(path, m_dataFolder);
-        if (!m_queryConnection) {
-            QString error;
-            m_queryConnection = openConnection(&error);
-        }
-        connection = m_queryConnection;
+        return nullptr;
+    QMutexLocker lock(&m_mutex);
+    // An empty store in memory stands for a file that could not be read: it vouches for
+    // nothing on disk.
+    if (!m_open || m_inMemory)
+        return nullptr;
+    *dataFolder = m_dataFolder;
+    if (!m_queryConnection) {
+        QString error;
+        m_queryConnection = openConnection(&error);
     }
+    return m_queryConnection;
+}
+
+std::optional<QList<qint64>> HBObjectStore::fileIDsWithPath(const QString &path)
+{
+    QString dataFolder;
+    const std::shared_ptr<HBSqliteConnection> connection = soundQueryConnection(&dataFolder);
     if (!connection)
         return std::nullopt;
+    const QString stored = HBStoredPath::toStored(path, dataFolder);
     QMutexLocker lock(&connection->mutex());
     sqlite3_stmt *statement
         = connection->statement(QStringLiteral("SELECT id FROM PasteboardFile WHERE path = ?"));
@@ -648,28 +653,9 @@ std::optional<QList<qint64>> HBObjectStore::fileIDsWithPath(const QString &path)
 
 std::optional<QSet<QString>> HBObjectStore::referencedFilePaths()
 {
-    // Only a checked, sound file vouches for what it does not name. The clean-up asks from
-    // its own thread, where the check is waited for.
-    using namespace std::chrono_literals;
-    const bool mainThread
-        = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-    if (waitForVerdict(mainThread ? 0ms : 120000ms) != Verdict::Sound)
-        return std::nullopt;
-    std::shared_ptr<HBSqliteConnection> connection;
+    // The clean-up asks from its own thread, where the check is waited for.
     QString dataFolder;
-    {
-        QMutexLocker lock(&m_mutex);
-        dataFolder = m_dataFolder;
-        // An empty store in memory stands for a file that could not be read: it vouches for
-        // nothing on disk.
-        if (!m_open || m_inMemory)
-            return std::nullopt;
-        if (!m_queryConnection) {
-            QString error;
-            m_queryConnection = openConnection(&error);
-        }
-        connection = m_queryConnection;
-    }
+    const std::shared_ptr<HBSqliteConnection> connection = soundQueryConnection(&dataFolder);
     if (!connection)
         return std::nullopt;
     QMutexLocker lock(&connection->mutex());
@@ -691,6 +677,7 @@ std::optional<QSet<QString>> HBObjectStore::referencedFilePaths()
     if (rc != SQLITE_DONE) {
         qCWarning(lcStore, "[DEBUG] Could not read the paths of the file records: %s",
             sqlite3_errmsg(connection->handle()));
+        noteFailure(sqlite3_extended_errcode(connection->handle()), connection->errorMessage());
         return std::nullopt;
     }
     return paths;

@@ -153,6 +153,10 @@ private:
     QString storageFolder() const;
     void openInMemory();
     std::shared_ptr<HBSqliteConnection> openConnection(QString *error) const;
+    /// The connection for answers about files on disk, and the data folder stored paths are
+    /// relative to; null when the file is not known sound (not yet checked on the main
+    /// thread, damaged, in memory, closed): then nothing may be read as "not named".
+    std::shared_ptr<HBSqliteConnection> soundQueryConnection(QString *dataFolder);
     void makeDefaultContext(std::shared_ptr<HBSqliteConnection> connection);
     /// Ends the check that still runs for the open file, if any.
     void joinVerdictWaiter();
