@@ -98,6 +98,9 @@ HBDockWindowController::~HBDockWindowController()
     // Before the window goes: no fade or move may touch it afterwards.
     m_presenter->stopAnimations();
     m_overlay->stopAnimations();
+    // The overlay bar watches its scroll area's events; it goes before the area, whose
+    // destruction still sends events once it is no longer a scroll area.
+    delete std::exchange(m_views.scrollBar, nullptr);
 }
 
 std::unique_ptr<HBDockWindowController> HBDockWindowController::controller()

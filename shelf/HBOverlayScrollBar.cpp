@@ -22,6 +22,7 @@ constexpr int minimumThumb = 24;
 HBOverlayScrollBar::HBOverlayScrollBar(QAbstractScrollArea *area)
     : QWidget(area)
     , m_area(area)
+    , m_viewport(area->viewport())
     , m_windowColor(HBUserDefaults::defaultWindowColor())
 {
     setObjectName(QStringLiteral("overlayScrollBar"));
@@ -174,7 +175,7 @@ void HBOverlayScrollBar::leaveEvent(QEvent *)
 
 bool HBOverlayScrollBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_area || watched == m_area->viewport()) {
+    if (watched == m_area || watched == m_viewport) {
         switch (event->type()) {
         case QEvent::Resize:
             place();

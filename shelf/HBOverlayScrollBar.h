@@ -58,6 +58,8 @@ private:
 
     /// Its parent: always there while the bar is.
     QAbstractScrollArea *const m_area;
+    /// Compared with, never called: events may arrive while the area is being destroyed.
+    const QObject *const m_viewport;
     QColor m_windowColor;
     QTimer m_linger;
     bool m_areaHovered = false;
