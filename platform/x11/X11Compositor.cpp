@@ -29,14 +29,7 @@ bool X11CompositorPrivate::setUp()
 {
     if (!xcb.isOpen())
         return false;
-    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_xfixes_id);
-    if (!extension || !extension->present)
-        return false;
-    xfixesFirstEvent = extension->first_event;
-    // XFixes answers nothing until the client has said which version it speaks.
-    XcbReply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(connection,
-        xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
-    if (!version || version->major_version < 1)
+    if (!xcbSetUpXfixes(connection, &xfixesFirstEvent))
         return false;
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(xcb.screenNumber());
     selection = xcbInternAtom(connection, name.constData());

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/xfixes.h>
+
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcX11, "kelvora.x11")
@@ -101,4 +103,16 @@ bool XcbEventNotifier::checkConnection(const XcbConnection &connection, const ch
         qCWarning(lcX11, "%s", lossMessage);
     }
     return false;
+}
+
+bool xcbSetUpXfixes(xcb_connection_t *connection, uint8_t *firstEvent)
+{
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_xfixes_id);
+    if (!extension || !extension->present)
+        return false;
+    *firstEvent = extension->first_event;
+    // XFixes answers nothing until the client has said which version it speaks.
+    XcbReply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(connection,
+        xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
+    return version && version->major_version >= 1;
 }

@@ -65,6 +65,10 @@ struct XcbQtResources
 /// The atom of `name`, interned if new; XCB_ATOM_NONE when the server does not answer.
 xcb_atom_t xcbInternAtom(xcb_connection_t *connection, const char *name);
 
+/// Readies XFixes (version 1 or later) on `connection`; its first event code in
+/// `firstEvent`. False when the server lacks it.
+bool xcbSetUpXfixes(xcb_connection_t *connection, uint8_t *firstEvent);
+
 /// Hands each event already received to `handle`, without waiting for more.
 template <typename Handle> void xcbDrainEvents(xcb_connection_t *connection, Handle &&handle)
 {
